@@ -510,11 +510,34 @@ bool IsSoundLevelName(std::string_view W) {
   return W == "eq" || W == "max" || W == "min" || W == "pk" || W == "peak" || (weighted && W == "e");
 }
 
+// The unit of the reference a level in dB names ("dB re 1 V", "dB re 20 uPa", "dB re 20µPa"), as a
+// heading word ("v", "upa"); empty where the text names none.
+std::string LevelReferenceUnit(std::string_view Text) {
+  const auto letter = [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; };
+  for (size_t at = 0; at + 2 < Text.size(); ++at) {
+    if (!StartsWithLower(Text.substr(at), "re") || (at > 0 && letter(Text[at - 1])) || letter(Text[at + 2])) continue;
+    size_t b = at;
+    while (b > 0 && (Text[b - 1] == ' ' || Text[b - 1] == '(' || Text[b - 1] == '[')) --b;
+    if (b < 2 || !StartsWithLower(Text.substr(b - 2), "db") || (b > 2 && letter(Text[b - 3]))) continue;
+    size_t i = at + 2;
+    while (i < Text.size() && Text[i] == ' ') ++i;
+    const size_t digits = i;
+    while (i < Text.size() && (std::isdigit(static_cast<unsigned char>(Text[i])) || Text[i] == '.' || Text[i] == ','))
+      ++i;
+    if (i == digits) continue;
+    while (i < Text.size() && Text[i] == ' ') ++i;
+    const std::vector<std::string> unit = HeadingWords(Text.substr(i));
+    if (!unit.empty()) return unit[0];
+  }
+  return {};
+}
+
 // Reads the value unit from the words after the abscissa's; words naming different units
-// leave it open.
-// A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level.
-void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<std::string>& Quantities,
-                     THeadingKind& K) {
+// leave it open. Text: the heading's words as written.
+// A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level; one in dB
+// re 1 V is in dBV, one re 20 uPa a sound pressure level.
+void ReadHeadingUnit(std::string_view Text, const std::vector<std::string>& Heading,
+                     const std::vector<std::string>& Quantities, THeadingKind& K) {
   // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure (quantities: no unit's prefix).
   std::vector<std::string> Words;
   std::vector<bool> quantity;
@@ -528,6 +551,13 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
       Words.push_back(IsSoundLevelName(Heading[i]) ? "spl" : Heading[i]);
       quantity.push_back(IsSoundLevelName(Heading[i]));
     }
+  }
+  // (the reference's unit is no condition of the measurement)
+  std::vector<std::string> conditions = Quantities;
+  if (const std::string ref = LevelReferenceUnit(Text); !Words.empty() && (ref == "v" || ref == "upa")) {
+    Words.push_back(ref == "v" ? "dbv" : "dbspl");
+    quantity.push_back(true);
+    conditions.erase(std::remove(conditions.begin(), conditions.end(), ref), conditions.end());
   }
   bool any = false, mixed = false;
   int32_t unit = ut_SCI, level = -1;
@@ -562,7 +592,7 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
     decibel = false;
   if (mixed || (decibel && unit == ut_Power)) return;
   if (decibel && unit == ut_SCI && level < 0 &&
-      std::any_of(Quantities.begin(), Quantities.end(), [](const std::string& Q) { return Q == "v"; })) {
+      std::any_of(conditions.begin(), conditions.end(), [](const std::string& Q) { return Q == "v"; })) {
     unit = ut_Pressure;
     level = dbl_SoundPressure;
   }
@@ -780,7 +810,7 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
     k.RealImaginary = true;
     k.Impedance = true;
   }
-  if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
+  if (!k.Impedance) ReadHeadingUnit(Heading, words, quantities, k);
   k.PlainMagnitude = k.FrequencyAbscissa && k.Phase && !k.Impedance && !k.RealImaginary && k.Angles.empty() &&
                      !k.Decibel && k.LevelType < 0 && k.ValueUnit == ut_SCI && !k.GroupDelay && !k.Coherence &&
                      named({"magnitude", "mag", "amplitude", "ampl", "abs", "betrag", "module"}) &&
@@ -1414,7 +1444,7 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
   bool impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) || has({"ze", "zin", "imp", "zmag"});
   for (size_t i = 1; i < words.size(); ++i) impedance = impedance || (words[i] == "z" && words[i - 1] != "db");
   THeadingKind unit;
-  if (!impedance) ReadHeadingUnit(words, quantities, unit);
+  if (!impedance) ReadHeadingUnit(Heading, words, quantities, unit);
   const bool level = !impedance && (unit.Decibel || unit.LevelType >= 0 || has({"level", "pegel", "niveau", "nivel"}));
   if (has({"phase", "fase", "fas", "faza", "arg"}) ||
       (std::any_of(words.begin() + 1, words.end(), IsDegreeWord) && !impedance && !level)) {

@@ -114,6 +114,7 @@ struct Layout {
   bool OwnX = false;
   bool DecimalComma = false;
   std::vector<std::string> After;
+  bool Descending = false;  // from the highest frequency down
 };
 
 std::string Rows(const std::vector<Curve>& Curves, const Layout& L) {
@@ -129,8 +130,8 @@ std::string Rows(const std::vector<Curve>& Curves, const Layout& L) {
     if (n > 0) c += L.After[Column == 0 || n == 1 ? 0 : 1 + (Column - 1) % (n - 1)];
     return c;
   };
-  for (int i = 0; i < kPoints; ++i) {
-    const double f = Freq(i);
+  for (int r = 0; r < kPoints; ++r) {
+    const double f = Freq(L.Descending ? kPoints - 1 - r : r);
     std::string row;
     size_t column = 0;
     for (size_t k = 0; k < Curves.size(); ++k) {
@@ -295,6 +296,11 @@ std::vector<Export> Exports() {
        {Named(level(0.0), "Left"), Named(level(2.0), "Right"), Named(level(-3.0), "Sum")}, tabsCrlf, crlf},
       {"SoundCheck-like, dB re 20 uPa", "sc.txt", "Frequency [Hz]\tLeft [dB re 20uPa]\tRight [dB re 20uPa]\r\n",
        {Named(level(0.0), "Left"), Named(level(2.0), "Right")}, tabsCrlf, crlf},
+      {"SoundCheck-like, dB re 1 V", "sc.txt", "Frequency [Hz]\tLeft [dB re 1 V]\tRight [dB re 1 V]\r\n",
+       {Named(Curve{kDbV, Minus(kLevel, 88.0), Minus(kLevel, 88.0), ""}, "Left"),
+        Named(Curve{kDbV, Minus(kLevel, 91.0), Minus(kLevel, 91.0), ""}, "Right")},
+       tabsCrlf, crlf},
+      {"dB re 1V, phase", "u.txt", "Freq (Hz)\tLevel (dB re 1V)\tPhase (deg)\n", {dbv}, Layout{}, ""},
       {"SoundCheck-like, names over units", "sc.txt", "\tLeft\tRight\r\nHz\tdB SPL\tdB SPL\r\n",
        {Named(level(0.0), "Left"), Named(level(2.0), "Right")}, tabsCrlf, crlf},
       {"SoundCheck-like, a frequency per curve", "sc.txt",
@@ -360,6 +366,31 @@ std::vector<Export> Exports() {
          return l;
        }(),
        ""},
+      {"cells with degree signs", "t.txt", "Frequency\tSPL\tPhase\n", {kSplPhaseCurve},
+       [] {
+         Layout l;
+         l.After = {"", "", "\xC2\xB0"};
+         return l;
+       }(),
+       ""},
+      {"cells with dB and decimal commas", "t.txt", "Frequenz\tPegel\n", {kSplCurve},
+       [] {
+         Layout l;
+         l.After = {"", " dB"};
+         l.DecimalComma = true;
+         return l;
+       }(),
+       ""},
+      // a data sheet's table from the top of the band down
+      {"from the highest frequency down", "t.txt", "Frequency (Hz)\tSPL (dB)\tPhase (deg)\n", {kSplPhaseCurve},
+       [] {
+         Layout l;
+         l.Descending = true;
+         return l;
+       }(),
+       ""},
+      {"a remark right over the rows", "w.txt", "Frequency response of the W18, 2.83 V, 1 m\n", {kSplPhaseCurve},
+       Layout{}, ""},
       // spreadsheets and analysers in a decimal-comma locale
       {"AP-like, semicolons and decimal commas", "ap.csv", "Frequency Response\r\nCh1;;Ch2;\r\nHz;dBV;Hz;dBV\r\n",
        {Named(Curve{kDbV, Minus(kLevel, 88.0), Minus(kLevel, 88.0), ""}, "Ch1"),

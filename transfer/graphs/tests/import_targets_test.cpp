@@ -606,6 +606,9 @@ TEST(ImportTargets, ExportsOfOtherProgramsNameAndScaleTheirCurves) {
        {ut_Pressure, ut_Pressure, ut_Pressure, ut_SCI}, std::nan("")},
       {"sc.txt", "Freq (Hz)\tLeft (dB SPL)\tRight (dB SPL)\r\n" + ExportRows(2, "\t", false, spl),
        {"sc.txt, Left", "sc.txt, Right"}, {ut_Pressure, ut_Pressure}, std::nan("")},
+      {"sc.txt", "Frequency [Hz]\tLeft [dB re 1 V]\r\n" +
+                     ExportRows(1, "\t", false, [&](int K, double F) { return spl(K, F) - 88.0; }),
+       {"sc.txt, Left"}, {ut_Voltage}, std::nan("")},
       {"p.txt", "f (Hz)\tp (mPa)\r\n" + ExportRows(1, "\t", false, [](int, double F) { return 2000.0 / F; }),
        {"p.txt, 1"}, {ut_Pressure}, 0.1},
   };
