@@ -782,6 +782,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   for (size_t i = 1; i < words.size(); ++i) zWord = zWord || (words[i] == "z" && words[i - 1] != "db");
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
                 (k.FrequencyAbscissa && (zWord || std::find(words.begin() + 1, words.end(), "imp") != words.end()));
+  // an input impedance in kilohms, in ohms ("mOhm" may be milli- or megohms: as written)
+  if (k.Impedance && std::find(words.begin() + 1, words.end(), "kohm") != words.end() &&
+      std::none_of(words.begin() + 1, words.end(),
+                   [](const std::string& W) { return W == "ohm" || W == "ohms" || W == "mohm"; }))
+    k.ValueScale = 1e3;
   for (size_t i = 1; i < words.size(); ++i)
     if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" ||
         words[i] == "gd")

@@ -425,6 +425,26 @@ std::vector<Export> Exports() {
                     [](double F) { return std::vector<double>{std::abs(Z(F))}; }, ""},
               "Ch1")},
        csv, ""},
+      {"AP-like input impedance in kOhm", "ap.csv", "Input Impedance\r\nCh1,\r\nX,Y\r\nHz,kOhm\r\n",
+       {Named(Curve{kOhm, [](double F) { return std::vector<double>{std::abs(Z(F))}; },
+                    [](double F) { return std::vector<double>{std::abs(Z(F)) / 1000.0}; }, ""},
+              "Ch1")},
+       [&] {
+         Layout l = csv;
+         l.Cell = "%.8f";
+         return l;
+       }(),
+       ""},
+      {"impedance in kilohm signs", "z.txt", "Frequency (Hz)\t|Z| (k\xCE\xA9)\tPhase (deg)\r\n",
+       {Curve{kOhmPhase, kOhms,
+              [](double F) { return std::vector<double>{std::abs(Z(F)) / 1000.0, std::arg(Z(F)) * 180.0 / kPi}; },
+              ""}},
+       [&] {
+         Layout l = tabsCrlf;
+         l.Cell = "%.8f";
+         return l;
+       }(),
+       crlf},
       // names over a units row, the frequency's cells named in both
       {"SoundCheck-like, names over units, both headed", "sc.txt", "Freq (Hz)\tLeft\tRight\r\nHz\tdB SPL\tdB SPL\r\n",
        {Named(level(0.0), "Left"), Named(level(2.0), "Right")}, tabsCrlf, crlf},
