@@ -510,8 +510,8 @@ bool IsSoundLevelName(std::string_view W) {
   return W == "eq" || W == "max" || W == "min" || W == "pk" || W == "peak" || (weighted && W == "e");
 }
 
-// The unit of the reference a level in dB names ("dB re 1 V", "dB re 20 uPa", "dB re 20µPa"), as a
-// heading word ("v", "upa"); empty where the text names none.
+// The unit of the reference a level in dB names ("dB re 1 V", "(dB re 20 uPa)", "[dB re 1 pW]"), as a
+// heading word ("v", "upa", "pw"); empty where the text names none.
 std::string LevelReferenceUnit(std::string_view Text) {
   const auto letter = [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; };
   for (size_t at = 0; at + 2 < Text.size(); ++at) {
@@ -526,7 +526,10 @@ std::string LevelReferenceUnit(std::string_view Text) {
       ++i;
     if (i == digits) continue;
     while (i < Text.size() && Text[i] == ' ') ++i;
-    const std::vector<std::string> unit = HeadingWords(Text.substr(i));
+    // (a ratio's reference, "dB re 1 V/Pa", names no unit of the values)
+    const size_t end = std::min(Text.find_first_of(" \t)],;/", i), Text.size());
+    if (end < Text.size() && Text[end] == '/') continue;
+    const std::vector<std::string> unit = HeadingWords(Text.substr(i, end - i));
     if (!unit.empty()) return unit[0];
   }
   return {};
@@ -535,9 +538,16 @@ std::string LevelReferenceUnit(std::string_view Text) {
 // Reads the value unit from the words after the abscissa's; words naming different units
 // leave it open. Text: the heading's words as written.
 // A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level; one in dB
-// re 1 V is in dBV, one re 20 uPa a sound pressure level.
+// re 1 V is in dBV, one re 20 uPa a sound pressure level, one re 1 pW a sound power level.
 void ReadHeadingUnit(std::string_view Text, const std::vector<std::string>& Heading,
                      const std::vector<std::string>& Quantities, THeadingKind& K) {
+  const std::string ref = LevelReferenceUnit(Text);
+  if (ref == "pw") {
+    K.ValueUnit = ut_Power;
+    K.LevelType = dbl_SoundPower;
+    K.Decibel = true;
+    return;
+  }
   // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure (quantities: no unit's prefix).
   std::vector<std::string> Words;
   std::vector<bool> quantity;
@@ -554,7 +564,7 @@ void ReadHeadingUnit(std::string_view Text, const std::vector<std::string>& Head
   }
   // (the reference's unit is no condition of the measurement)
   std::vector<std::string> conditions = Quantities;
-  if (const std::string ref = LevelReferenceUnit(Text); !Words.empty() && (ref == "v" || ref == "upa")) {
+  if (!Words.empty() && (ref == "v" || ref == "upa")) {
     Words.push_back(ref == "v" ? "dbv" : "dbspl");
     quantity.push_back(true);
     conditions.erase(std::remove(conditions.begin(), conditions.end(), ref), conditions.end());
@@ -1363,13 +1373,12 @@ bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, s
 // Words of a heading that name only a unit or the quantity, no curve of their own.
 bool IsGenericHeadingWord(const std::string& W) {
   static const char* const kWords[] = {
-      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "mpa", "v", "mv", "uv",
-      "vrms", "mvrms", "uvrms", "w", "mw", "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian",
-      "radians", "s", "sec", "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level",
-      "amplitude", "ampl", "value", "values", "data", "response", "sound", "pressure", "p", "phase", "impedance", "z",
-      "time", "t", "gain",
-      "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
-      "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "mpa", "upa", "pw", "v",
+      "mv", "uv", "vrms", "mvrms", "uvrms", "w", "mw", "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad",
+      "radian", "radians", "s", "sec", "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag",
+      "level", "amplitude", "ampl", "value", "values", "data", "response", "sound", "pressure", "p", "phase",
+      "impedance", "z", "time", "t", "gain", "real", "re", "imag", "imaginary", "im", "voltage", "current", "power",
+      "group", "delay", "abs", "x", "y", "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
       // the same in the languages of other exports (German, French, Spanish, Italian)
       "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
       "temps", "tension", "nivel", "fase", "livello", "tempo", "fas", "faza"};
@@ -1533,8 +1542,9 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
       std::string unit;
       for (; b < h.size() && std::isalpha(static_cast<unsigned char>(h[b])); ++b)
         unit += static_cast<char>(std::tolower(static_cast<unsigned char>(h[b])));
+      // (or of a reference: "(dB re 1 pW)")
       number = !(unit == "v" || unit == "mv" || unit == "vrms" || unit == "w" || unit == "m" || unit == "cm" ||
-                 unit == "mm");
+                 unit == "mm" || unit == "pw");
     }
     if (i < h.size()) depth += h[i] == '[' || h[i] == '(' ? 1 : h[i] == ']' || h[i] == ')' ? -1 : 0;
   }

@@ -274,6 +274,8 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
       sc[1] += 90;
     else if (heading.LevelType == dbl_Rms || heading.LevelType == dbl_Peak)  // (dBV, or a ratio's plain dB)
       sc[0] += 50;
+    else if (heading.LevelType == dbl_SoundPower)  // ("dB re 1 pW")
+      sc[4] += 90;
     else if (heading.ValueUnit != ut_SCI)
       ScoreValueUnit(heading.ValueUnit, sc);
     else if (decibel)

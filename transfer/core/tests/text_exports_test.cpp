@@ -44,7 +44,8 @@ using Values = std::function<std::vector<double>(double)>;
 
 // The kinds of curve, each with the plain table that holds it in its own units.
 enum Kind {
-  kSpl, kSplPhase, kDbV, kDbVPhase, kOhm, kOhmPhase, kVolt, kVoltPhase, kVoltRms, kPascal, kPascalPhase, kIndex
+  kSpl, kSplPhase, kDbV, kDbVPhase, kOhm, kOhmPhase, kVolt, kVoltPhase, kVoltRms, kPascal, kPascalPhase, kIndex,
+  kSoundPower
 };
 struct KindRec {
   const char* Heading;  // of the plain table
@@ -64,6 +65,7 @@ const KindRec kKinds[] = {
     {"Freq(Hz)\tSPL(Pa)\tPhase(deg)", df_Ampl_Phase, dbl_SoundPressure, ut_Pressure},
     // a directivity index: a difference of levels, dB of no level type
     {"Freq(Hz)\tSound Power DI", df_LeveldB, dbl_Peak, ut_SCI},
+    {"Freq(Hz)\tLW(dB re 1 pW)", df_LeveldB, dbl_SoundPower, ut_Power},
 };
 
 // One curve of a file: its kind, its values in the units of the kind's plain table, as the file
@@ -301,6 +303,8 @@ std::vector<Export> Exports() {
         Named(Curve{kDbV, Minus(kLevel, 91.0), Minus(kLevel, 91.0), ""}, "Right")},
        tabsCrlf, crlf},
       {"dB re 1V, phase", "u.txt", "Freq (Hz)\tLevel (dB re 1V)\tPhase (deg)\n", {dbv}, Layout{}, ""},
+      {"SoundCheck-like, dB re 20 \xC2\xB5Pa", "sc.txt", "Frequency [Hz]\tLeft [dB re 20 \xC2\xB5Pa]\r\n",
+       {Named(level(0.0), "Left")}, tabsCrlf, crlf},
       {"SoundCheck-like, names over units", "sc.txt", "\tLeft\tRight\r\nHz\tdB SPL\tdB SPL\r\n",
        {Named(level(0.0), "Left"), Named(level(2.0), "Right")}, tabsCrlf, crlf},
       {"SoundCheck-like, a frequency per curve", "sc.txt",
@@ -391,6 +395,9 @@ std::vector<Export> Exports() {
        ""},
       {"a remark right over the rows", "w.txt", "Frequency response of the W18, 2.83 V, 1 m\n", {kSplPhaseCurve},
        Layout{}, ""},
+      // a published table of sound power levels in bands
+      {"sound power levels", "lw.csv", "Frequency (Hz),Sound power level (dB re 1 pW)\r\n",
+       {Curve{kSoundPower, Minus(kLevel, 10.0), Minus(kLevel, 10.0), ""}}, csv, ""},
       // spreadsheets and analysers in a decimal-comma locale
       {"AP-like, semicolons and decimal commas", "ap.csv", "Frequency Response\r\nCh1;;Ch2;\r\nHz;dBV;Hz;dBV\r\n",
        {Named(Curve{kDbV, Minus(kLevel, 88.0), Minus(kLevel, 88.0), ""}, "Ch1"),
