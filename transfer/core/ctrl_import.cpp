@@ -494,6 +494,10 @@ constexpr THeadingUnit kHeadingUnits[] = {
     // rms volts, as audio analysers head their level columns ("Hz,Vrms")
     {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false, 0.0, 1e-3},
     {"uvrms", ut_Voltage, dbl_Rms, false, 0.0, 1e-6},
+    // peak and peak-to-peak volts ("Hz,Vp", "Hz,Vpp"), read as peak values
+    {"vp", ut_Voltage, -1, false},          {"vpk", ut_Voltage, -1, false},
+    {"mvp", ut_Voltage, -1, false, 0.0, 1e-3}, {"mvpk", ut_Voltage, -1, false, 0.0, 1e-3},
+    {"vpp", ut_Voltage, -1, false, 0.0, 0.5}, {"mvpp", ut_Voltage, -1, false, 0.0, 0.5e-3},
 };
 
 // A sound level meter's name of a level: "LAeq", "LZFmax", "LCpeak", "LAF", "Leq", "Lmax".
@@ -1374,11 +1378,12 @@ bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, s
 bool IsGenericHeadingWord(const std::string& W) {
   static const char* const kWords[] = {
       "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "mpa", "upa", "pw", "v",
-      "mv", "uv", "vrms", "mvrms", "uvrms", "w", "mw", "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad",
-      "radian", "radians", "s", "sec", "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag",
-      "level", "amplitude", "ampl", "value", "values", "data", "response", "sound", "pressure", "p", "phase",
-      "impedance", "z", "time", "t", "gain", "real", "re", "imag", "imaginary", "im", "voltage", "current", "power",
-      "group", "delay", "abs", "x", "y", "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
+      "mv", "uv", "vrms", "mvrms", "uvrms", "vp", "vpk", "mvp", "mvpk", "vpp", "mvpp", "w", "mw", "ohm", "ohms", "mohm",
+      "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec", "ms", "msec", "us", "usec", "m",
+      "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl", "value", "values", "data", "response",
+      "sound", "pressure", "p", "phase", "impedance", "z", "time", "t", "gain", "real", "re", "imag", "imaginary", "im",
+      "voltage", "current", "power", "group", "delay", "abs", "x", "y", "in", "unit", "units", "coherence", "coh", "gd",
+      "arg", "imp",
       // the same in the languages of other exports (German, French, Spanish, Italian)
       "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
       "temps", "tension", "nivel", "fase", "livello", "tempo", "fas", "faza"};
