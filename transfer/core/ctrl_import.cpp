@@ -478,11 +478,13 @@ struct THeadingUnit {
   int32_t Unit, LevelType;
   bool Decibel;
   double Reference = 0.0;  // factor to the level type's reference, 0 for none
+  double Scale = 1.0;      // base units per unit ("mV": 1e-3)
 };
 constexpr THeadingUnit kHeadingUnits[] = {
-    {"pa", ut_Pressure, -1, false},         {"v", ut_Voltage, -1, false},
-    {"mv", ut_Voltage, -1, false},          {"uv", ut_Voltage, -1, false},
-    {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false},
+    {"pa", ut_Pressure, -1, false},         {"mpa", ut_Pressure, -1, false, 0.0, 1e-3},
+    {"v", ut_Voltage, -1, false},           {"mv", ut_Voltage, -1, false, 0.0, 1e-3},
+    {"uv", ut_Voltage, -1, false, 0.0, 1e-6},
+    {"w", ut_Power, -1, false},             {"mw", ut_Power, -1, false, 0.0, 1e-3},
     {"db", ut_SCI, -1, true},               {"dbv", ut_Voltage, dbl_Rms, true},
     // dBu: re 0.7746 V rms, the voltage of 1 mW into 600 ohm
     {"dbu", ut_Voltage, dbl_Rms, true, 0.7745966692414834},
@@ -490,8 +492,12 @@ constexpr THeadingUnit kHeadingUnits[] = {
     {"dbr", ut_SCI, -1, true},              {"dbra", ut_SCI, -1, true},
     {"dbspl", ut_Pressure, dbl_SoundPressure, true}, {"spl", ut_Pressure, dbl_SoundPressure, true},
     // rms volts, as audio analysers head their level columns ("Hz,Vrms")
-    {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false},
-    {"uvrms", ut_Voltage, dbl_Rms, false},
+    {"vrms", ut_Voltage, dbl_Rms, false},   {"mvrms", ut_Voltage, dbl_Rms, false, 0.0, 1e-3},
+    {"uvrms", ut_Voltage, dbl_Rms, false, 0.0, 1e-6},
+    // peak and peak-to-peak volts ("Hz,Vp", "Hz,Vpp"), read as peak values
+    {"vp", ut_Voltage, -1, false},          {"vpk", ut_Voltage, -1, false},
+    {"mvp", ut_Voltage, -1, false, 0.0, 1e-3}, {"mvpk", ut_Voltage, -1, false, 0.0, 1e-3},
+    {"vpp", ut_Voltage, -1, false, 0.0, 0.5}, {"mvpp", ut_Voltage, -1, false, 0.0, 0.5e-3},
 };
 
 // A sound level meter's name of a level: "LAeq", "LZFmax", "LCpeak", "LAF", "Leq", "Lmax".
@@ -508,28 +514,70 @@ bool IsSoundLevelName(std::string_view W) {
   return W == "eq" || W == "max" || W == "min" || W == "pk" || W == "peak" || (weighted && W == "e");
 }
 
+// The unit of the reference a level in dB names ("dB re 1 V", "(dB re 20 uPa)", "[dB re 1 pW]"), as a
+// heading word ("v", "upa", "pw"); empty where the text names none.
+std::string LevelReferenceUnit(std::string_view Text) {
+  const auto letter = [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; };
+  for (size_t at = 0; at + 2 < Text.size(); ++at) {
+    if (!StartsWithLower(Text.substr(at), "re") || (at > 0 && letter(Text[at - 1])) || letter(Text[at + 2])) continue;
+    size_t b = at;
+    while (b > 0 && (Text[b - 1] == ' ' || Text[b - 1] == '(' || Text[b - 1] == '[')) --b;
+    if (b < 2 || !StartsWithLower(Text.substr(b - 2), "db") || (b > 2 && letter(Text[b - 3]))) continue;
+    size_t i = at + 2;
+    while (i < Text.size() && Text[i] == ' ') ++i;
+    const size_t digits = i;
+    while (i < Text.size() && (std::isdigit(static_cast<unsigned char>(Text[i])) || Text[i] == '.' || Text[i] == ','))
+      ++i;
+    if (i == digits) continue;
+    while (i < Text.size() && Text[i] == ' ') ++i;
+    // (a ratio's reference, "dB re 1 V/Pa", names no unit of the values)
+    const size_t end = std::min(Text.find_first_of(" \t)],;/", i), Text.size());
+    if (end < Text.size() && Text[end] == '/') continue;
+    const std::vector<std::string> unit = HeadingWords(Text.substr(i, end - i));
+    if (!unit.empty()) return unit[0];
+  }
+  return {};
+}
+
 // Reads the value unit from the words after the abscissa's; words naming different units
-// leave it open.
-// A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level.
-void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<std::string>& Quantities,
-                     THeadingKind& K) {
-  // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure.
+// leave it open. Text: the heading's words as written.
+// A level in dB measured at a drive voltage ("[dB] / [2.83V 1m]") is a sound pressure level; one in dB
+// re 1 V is in dBV, one re 20 uPa a sound pressure level, one re 1 pW a sound power level.
+void ReadHeadingUnit(std::string_view Text, const std::vector<std::string>& Heading,
+                     const std::vector<std::string>& Quantities, THeadingKind& K) {
+  const std::string ref = LevelReferenceUnit(Text);
+  if (ref == "pw") {
+    K.ValueUnit = ut_Power;
+    K.LevelType = dbl_SoundPower;
+    K.Decibel = true;
+    return;
+  }
+  // "Sound Pressure Level" is "SPL", "Sound pressure" a pressure (quantities: no unit's prefix).
   std::vector<std::string> Words;
+  std::vector<bool> quantity;
   for (size_t i = 0; i < Heading.size(); ++i) {
     if (i + 1 < Heading.size() && Heading[i] == "sound" && Heading[i + 1] == "pressure") {
       const bool level = i + 2 < Heading.size() && Heading[i + 2] == "level";
       Words.push_back(level ? "spl" : "pa");
+      quantity.push_back(true);
       i += level ? 2 : 1;
-    } else if (IsSoundLevelName(Heading[i])) {
-      Words.push_back("spl");
     } else {
-      Words.push_back(Heading[i]);
+      Words.push_back(IsSoundLevelName(Heading[i]) ? "spl" : Heading[i]);
+      quantity.push_back(IsSoundLevelName(Heading[i]));
     }
+  }
+  // (the reference's unit is no condition of the measurement)
+  std::vector<std::string> conditions = Quantities;
+  if (!Words.empty() && (ref == "v" || ref == "upa")) {
+    Words.push_back(ref == "v" ? "dbv" : "dbspl");
+    quantity.push_back(true);
+    conditions.erase(std::remove(conditions.begin(), conditions.end(), ref), conditions.end());
   }
   bool any = false, mixed = false;
   int32_t unit = ut_SCI, level = -1;
   bool decibel = false;
-  double reference = 0.0;
+  double reference = 0.0, scale = 0.0;
+  bool scales = false;  // units of other prefixes ("V" beside "mV")
   for (size_t i = 1; i < Words.size(); ++i) {
     const THeadingUnit* u = nullptr;
     for (const THeadingUnit& h : kHeadingUnits)
@@ -541,6 +589,10 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
       mixed = mixed || (any && u->Unit != unit);
       any = true;
       unit = u->Unit;
+      if (!quantity[i]) {
+        scales = scales || (scale > 0.0 && u->Scale != scale);
+        scale = u->Scale;
+      }
     }
     if (u->LevelType >= 0) {
       mixed = mixed || (level >= 0 && u->LevelType != level);
@@ -554,7 +606,7 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
     decibel = false;
   if (mixed || (decibel && unit == ut_Power)) return;
   if (decibel && unit == ut_SCI && level < 0 &&
-      std::any_of(Quantities.begin(), Quantities.end(), [](const std::string& Q) { return Q == "v"; })) {
+      std::any_of(conditions.begin(), conditions.end(), [](const std::string& Q) { return Q == "v"; })) {
     unit = ut_Pressure;
     level = dbl_SoundPressure;
   }
@@ -562,6 +614,7 @@ void ReadHeadingUnit(const std::vector<std::string>& Heading, const std::vector<
   K.LevelType = level;
   K.Decibel = decibel;
   K.LevelReference = reference;
+  K.ValueScale = decibel || scales || scale <= 0.0 ? 1.0 : scale;
   K.RmsValues = !decibel && unit == ut_Voltage && level == dbl_Rms;
 }
 
@@ -743,6 +796,11 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
   for (size_t i = 1; i < words.size(); ++i) zWord = zWord || (words[i] == "z" && words[i - 1] != "db");
   k.Impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) ||
                 (k.FrequencyAbscissa && (zWord || std::find(words.begin() + 1, words.end(), "imp") != words.end()));
+  // an input impedance in kilohms, in ohms ("mOhm" may be milli- or megohms: as written)
+  if (k.Impedance && std::find(words.begin() + 1, words.end(), "kohm") != words.end() &&
+      std::none_of(words.begin() + 1, words.end(),
+                   [](const std::string& W) { return W == "ohm" || W == "ohms" || W == "mohm"; }))
+    k.ValueScale = 1e3;
   for (size_t i = 1; i < words.size(); ++i)
     if ((words[i] == "group" && i + 1 < words.size() && words[i + 1] == "delay") || words[i] == "groupdelay" ||
         words[i] == "gd")
@@ -771,7 +829,7 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
     k.RealImaginary = true;
     k.Impedance = true;
   }
-  if (!k.Impedance) ReadHeadingUnit(words, quantities, k);
+  if (!k.Impedance) ReadHeadingUnit(Heading, words, quantities, k);
   k.PlainMagnitude = k.FrequencyAbscissa && k.Phase && !k.Impedance && !k.RealImaginary && k.Angles.empty() &&
                      !k.Decibel && k.LevelType < 0 && k.ValueUnit == ut_SCI && !k.GroupDelay && !k.Coherence &&
                      named({"magnitude", "mag", "amplitude", "ampl", "abs", "betrag", "module"}) &&
@@ -1319,12 +1377,13 @@ bool CutHeading(std::string_view Line, char Separator, bool Run, size_t Limit, s
 // Words of a heading that name only a unit or the quantity, no curve of their own.
 bool IsGenericHeadingWord(const std::string& W) {
   static const char* const kWords[] = {
-      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "v", "mv", "uv", "w", "mw",
-      "ohm", "ohms", "mohm", "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec",
-      "ms", "msec", "us", "usec", "m", "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl",
-      "value", "values", "data", "response", "sound", "pressure", "phase", "impedance", "z", "time", "t", "gain",
-      "real", "re", "imag", "imaginary", "im", "voltage", "current", "power", "group", "delay", "abs", "x", "y",
-      "in", "unit", "units", "coherence", "coh", "gd", "arg", "imp",
+      "hz", "khz", "db", "dbv", "dbu", "dbr", "dbra", "dbfs", "dba", "dbspl", "spl", "pa", "mpa", "upa", "pw", "v",
+      "mv", "uv", "vrms", "mvrms", "uvrms", "vp", "vpk", "mvp", "mvpk", "vpp", "mvpp", "w", "mw", "ohm", "ohms", "mohm",
+      "kohm", "deg", "degree", "degrees", "rad", "radian", "radians", "s", "sec", "ms", "msec", "us", "usec", "m",
+      "frequency", "freq", "f", "magnitude", "mag", "level", "amplitude", "ampl", "value", "values", "data", "response",
+      "sound", "pressure", "p", "phase", "impedance", "z", "time", "t", "gain", "real", "re", "imag", "imaginary", "im",
+      "voltage", "current", "power", "group", "delay", "abs", "x", "y", "in", "unit", "units", "coherence", "coh", "gd",
+      "arg", "imp",
       // the same in the languages of other exports (German, French, Spanish, Italian)
       "pegel", "betrag", "schalldruck", "schalldruckpegel", "zeit", "spannung", "strom", "niveau", "module",
       "temps", "tension", "nivel", "fase", "livello", "tempo", "fas", "faza"};
@@ -1404,7 +1463,7 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
   bool impedance = std::any_of(words.begin() + 1, words.end(), IsImpedanceWord) || has({"ze", "zin", "imp", "zmag"});
   for (size_t i = 1; i < words.size(); ++i) impedance = impedance || (words[i] == "z" && words[i - 1] != "db");
   THeadingKind unit;
-  if (!impedance) ReadHeadingUnit(words, quantities, unit);
+  if (!impedance) ReadHeadingUnit(Heading, words, quantities, unit);
   const bool level = !impedance && (unit.Decibel || unit.LevelType >= 0 || has({"level", "pegel", "niveau", "nivel"}));
   if (has({"phase", "fase", "fas", "faza", "arg"}) ||
       (std::any_of(words.begin() + 1, words.end(), IsDegreeWord) && !impedance && !level)) {
@@ -1438,7 +1497,8 @@ bool NamesNoCurve(std::string_view Line) {
                                                                      : ' ';
   constexpr size_t kItems = 256;
   if (!CutHeading(Line, separator, true, kItems, items)) return false;
-  return std::any_of(items.begin(), items.end(), [](const std::string& I) { return !I.empty(); }) &&
+  // (a line without a word, "*" or "----", is an empty comment: no line of quantities)
+  return std::any_of(items.begin(), items.end(), [](const std::string& I) { return !HeadingWords(I).empty(); }) &&
          std::all_of(items.begin(), items.end(), [](const std::string& I) { return HeadingCurveName(I).empty(); });
 }
 
@@ -1487,8 +1547,9 @@ std::string HeadingCurveName(std::string_view Heading, bool Named) {
       std::string unit;
       for (; b < h.size() && std::isalpha(static_cast<unsigned char>(h[b])); ++b)
         unit += static_cast<char>(std::tolower(static_cast<unsigned char>(h[b])));
+      // (or of a reference: "(dB re 1 pW)")
       number = !(unit == "v" || unit == "mv" || unit == "vrms" || unit == "w" || unit == "m" || unit == "cm" ||
-                 unit == "mm");
+                 unit == "mm" || unit == "pw");
     }
     if (i < h.size()) depth += h[i] == '[' || h[i] == '(' ? 1 : h[i] == ']' || h[i] == ')' ? -1 : 0;
   }

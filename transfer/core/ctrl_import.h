@@ -58,6 +58,9 @@ struct THeadingKind {
   int32_t LevelType = -1;       // the dB-level type the heading names, else -1
   int32_t ValueUnit = ut_SCI;   // unit kind of the values, ut_SCI when not named
   double LevelReference = 0.0;  // factor to LevelType's reference the unit names ("dBu"), 0 for none
+  // Base units per unit of the values where the unit carries a prefix ("mV", "mVrms", "uV", "mW", "mPa":
+  // 1e-3 or 1e-6); the values are read in volts, watts and pascals. 1 where none or several are named.
+  double ValueScale = 1.0;
   // Magnitudes that a level in dB of LevelType dbl_Rms stands for (a circuit simulator's volts and
   // amperes, whose dB are dBV): a linear pair of them is read as rms values too.
   bool RmsValues = false;
@@ -207,6 +210,9 @@ class TWekCtrlImport : public TWekCtrlBase {
   // Whether the abscissa, read in ms or us (kHz) as the heading names, is to be scaled
   // to seconds (hertz).
   bool ScalesHeadingAbscissa() const;
+  // Whether the values, read in the prefixed unit the heading names ("mV"), are to be scaled to the
+  // base unit (volts): not where the file's settings give their scale, unit or level.
+  bool ScalesHeadingValues() const;
   // Switches to a polar graph in degrees when the abscissa looks like an angle; true when it did.
   bool DetectPolar(const TRange& AbscRange);
 

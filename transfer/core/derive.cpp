@@ -189,6 +189,11 @@ bool TWekCtrlImport::ScalesHeadingAbscissa() const {
          !(IsKeyGiven(wk_Data_Domain) && Data.DataKind.Domain != (time ? dom_Time : dom_Frequency));
 }
 
+bool TWekCtrlImport::ScalesHeadingValues() const {
+  return ColumnHeading().ValueScale != 1.0 && !IsKeyGiven(wk_Data_vScale) && !IsKeyGiven(wk_Data_BaseUnit) &&
+         !IsKeyGiven(wk_Data_LevelType) && !(IsKeyGiven(wk_Data_Format) && IsDBFormat(Data.Format));
+}
+
 void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool EvenColumns, const TRange& V2) {
   const THeadingKind& heading = ColumnHeading();
   const bool headedPhase = heading.Phase || PhaseByValues;  // or shown by the values beside a coherence
@@ -269,6 +274,8 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
       sc[1] += 90;
     else if (heading.LevelType == dbl_Rms || heading.LevelType == dbl_Peak)  // (dBV, or a ratio's plain dB)
       sc[0] += 50;
+    else if (heading.LevelType == dbl_SoundPower)  // ("dB re 1 pW")
+      sc[4] += 90;
     else if (heading.ValueUnit != ut_SCI)
       ScoreValueUnit(heading.ValueUnit, sc);
     else if (decibel)

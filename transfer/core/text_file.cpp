@@ -1214,6 +1214,21 @@ void TWekDataSetText::ReadTextData() {
     scaled(Abscissa);
     for (auto& set : SplitOff) scaled(set->Abscissa);
   }
+  // Values the heading names in mV, uV, mW or mPa, in volts, watts and pascals (beside their phase,
+  // the magnitudes only).
+  if (Settings->ScalesHeadingValues()) {
+    const double scale = Settings->ColumnHeading().ValueScale;
+    const int32_t step = Settings->ColumnHeading().Phase ? 2 : 1;
+    const auto scaled = [scale, step](TWekDataSetText& Set) {
+      for (int32_t c = 0; c < Set.ColumnCount; c += step) {
+        const std::span<double> col = Set.Column(c);
+        for (double& v : col.first(std::min(col.size(), static_cast<size_t>(std::max(Set.PointCount, 0)))))
+          if (!IsInvalidImportValue(v)) v *= scale;
+      }
+    };
+    scaled(*this);
+    for (auto& set : SplitOff) scaled(*set);
+  }
 }
 
 void TWekDataSetText::LeaveOutIndexColumn() {

@@ -8,8 +8,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -518,4 +520,110 @@ TEST(ImportTargets, FactoryCommandsDeleteAndResetNamedCurves) {
   EXPECT_EQ(b->Count, 0);
   (void)a;
   busy->EndProcess();
+}
+
+namespace {
+
+// The curves a text file gives a graph, as the import job reads the file: each curve's legend,
+// unit and first point as the graph holds it, the left side's first.
+struct FileCurve {
+  std::string Legend;
+  int32_t YUnit;
+  TComplex First;
+};
+std::vector<FileCurve> FileCurves(const std::string& Name, const std::string& Text) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kelo_curves_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path p = dir / Name;
+  std::ofstream(p, std::ios::binary) << Text;
+  TWekTextFile f(nullptr, false);
+  f.LoadFromFile(p.string());
+  std::filesystem::remove_all(dir);
+  std::vector<FileCurve> curves;
+  TQGraph_Curves g;
+  TWekGraph t(true, true, static_cast<int64_t>(g.Stamp));
+  auto sets = ReadTextDataSets(f);
+  for (auto& set : sets) t.AddDataSet(set.get());
+  Transfer(t);
+  for (const TCurveDataListGraph* l : {&g.GetCurvesZL(), &g.GetCurvesZR()})
+    for (int32_t i = 0; i < l->GetCount(); ++i) {
+      const TCurveDataGraph& c = *l->GetCurve(i);
+      TComplex v;
+      c.GetPoint(0, v);
+      curves.push_back({c.GetLegend(), c.YUnit, v});
+    }
+  return curves;
+}
+
+// Rows of 40 frequencies from 20 Hz (over a column of their own before each curve where OwnX),
+// each curve's value Of(curve, f), parted by Sep, lines ended by CR LF.
+std::string ExportRows(int32_t Curves, const std::string& Sep, bool OwnX,
+                       const std::function<double(int, double)>& Of) {
+  std::string t;
+  for (int i = 0; i < 40; ++i) {
+    const double f = 20.0 * std::pow(1000.0, i / 39.0);
+    for (int k = 0; k < Curves; ++k) {
+      if (k == 0 || OwnX) t += (k ? Sep : "") + Num(f);
+      t += Sep + Num(Of(k, f));
+    }
+    t += "\r\n";
+  }
+  return t;
+}
+
+}  // namespace
+
+// Exports of other programs, opened from files: each curve of the graph is named by what the file
+// names it (after the file's name), carries the unit of its kind and holds its values in that unit
+// (millivolts and millipascals as volts and pascals; rms volts kept as their peak).
+TEST(ImportTargets, ExportsOfOtherProgramsNameAndScaleTheirCurves) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  const auto spl = [](int K, double F) { return 88.0 - 2.0 * K - 10.0 * std::log10(1.0 + std::pow(55.0 / F, 4.0)); };
+  const auto volts = [](int K, double F) { return (0.5 + 0.1 * K) * 1000.0 / (1.0 + F / 1000.0); };
+  const double firstVolts = 0.5 * std::sqrt(2.0) / (1.0 + 20.0 / 1000.0);
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Legends;
+    std::vector<int32_t> Units;
+    double FirstRe;  // the first curve's first point, NaN: not checked
+  } cases[] = {
+      {"woofer.txt",
+       "* Measurement data measured by REW V5.20.13\r\n* Measurement: Woofer 1m\r\n* Smoothing: 1/6 octave\r\n"
+       "* Freq(Hz), SPL(dB)\r\n" + ExportRows(1, ", ", false, spl),
+       {"woofer.txt, Woofer 1m"}, {ut_Pressure}, std::nan("")},
+      {"ap.csv", "Frequency Response\r\nCh1,,Ch2,\r\nHz,dBV,Hz,dBV\r\n" +
+                     ExportRows(2, ",", true, [&](int K, double F) { return spl(K, F) - 88.0; }),
+       {"ap.csv, Ch1", "ap.csv, Ch2"}, {ut_Voltage, ut_Voltage}, std::nan("")},
+      {"ap.csv", "RMS Level\r\nCh1,,Ch2,\r\nX,Y,X,Y\r\nHz,mVrms,Hz,mVrms\r\n" + ExportRows(2, ",", true, volts),
+       {"ap.csv, Ch1", "ap.csv, Ch2"}, {ut_Voltage, ut_Voltage}, firstVolts},
+      {"spin.csv",
+       "On Axis,,Listening Window,,Sound Power,,Sound Power DI,\nFreq,dB,Freq,dB,Freq,dB,Freq,dB\n" +
+           ExportRows(4, ",", true, [&](int K, double F) { return K < 3 ? spl(K, F) : 2.0 + F / 5000.0; }),
+       {"spin.csv, On Axis", "spin.csv, Listening Window", "spin.csv, Sound Power", "spin.csv, Sound Power DI"},
+       {ut_Pressure, ut_Pressure, ut_Pressure, ut_SCI}, std::nan("")},
+      {"sc.txt", "Freq (Hz)\tLeft (dB SPL)\tRight (dB SPL)\r\n" + ExportRows(2, "\t", false, spl),
+       {"sc.txt, Left", "sc.txt, Right"}, {ut_Pressure, ut_Pressure}, std::nan("")},
+      {"sc.txt", "Frequency [Hz]\tLeft [dB re 1 V]\r\n" +
+                     ExportRows(1, "\t", false, [&](int K, double F) { return spl(K, F) - 88.0; }),
+       {"sc.txt, Left"}, {ut_Voltage}, std::nan("")},
+      {"p.txt", "f (Hz)\tp (mPa)\r\n" + ExportRows(1, "\t", false, [](int, double F) { return 2000.0 / F; }),
+       {"p.txt, 1"}, {ut_Pressure}, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, c.Text.find('\n', c.Text.find('\n') + 1)));
+    const std::vector<FileCurve> curves = FileCurves(c.Name, c.Text);
+    std::string legends;
+    for (const FileCurve& f : curves) legends += "[" + f.Legend + "]";
+    ASSERT_EQ(curves.size(), c.Legends.size()) << legends;
+    for (size_t k = 0; k < curves.size(); ++k) {
+      EXPECT_EQ(curves[k].Legend, c.Legends[k]) << k;
+      EXPECT_EQ(curves[k].YUnit, c.Units[k]) << k;
+    }
+    if (!std::isnan(c.FirstRe)) {
+      EXPECT_NEAR(curves[0].First.Re, c.FirstRe, 1e-4 * c.FirstRe);
+    }
+  }
 }
