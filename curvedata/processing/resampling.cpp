@@ -184,6 +184,17 @@ bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector
   return true;
 }
 
+TPairVector WithoutPhaseDelay(const double* X, const TComplex* Y, int32_t N, double Tau) {
+  TPairVector Out;
+  CheckMemoryForPoints(N);
+  ResizePolled(Out, static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    Out[static_cast<size_t>(i)] = TComplex{Y[i].Re, Y[i].Im + 360.0 * X[i] * Tau};
+  }
+  return Out;
+}
+
 double ContinuousPhaseDelay(const double* X, const TComplex* Y, int32_t N) {
   TMeanDelay Mean(360.0);
   for (int32_t i = 0; i < N; ++i) {
@@ -218,13 +229,7 @@ double FollowPhasorPath(bool ReIm, bool Polar, double GridStep, TZahlVector& X, 
     const double Tau = ContinuousPhaseDelay(XPtr, YPtr, N);
     const double Step = std::max(GridStep, MaxStep);
     if (!(std::isfinite(Step) && std::fabs(Tau) * Step * 360.0 > 45.0)) return 0.0;
-    TPairVector Turned;
-    CheckMemoryForPoints(N);
-    ResizePolled(Turned, static_cast<size_t>(N));
-    for (int32_t i = 0; i < N; ++i) {
-      PollAbortAt(i);
-      Turned[static_cast<size_t>(i)] = TComplex{YPtr[i].Re, YPtr[i].Im + 360.0 * XPtr[i] * Tau};
-    }
+    TPairVector Turned = WithoutPhaseDelay(XPtr, YPtr, N, Tau);
     if (XPtr != X.data()) X.assign(XPtr, XPtr + N);
     Y = std::move(Turned);
     XPtr = X.data();

@@ -52,6 +52,8 @@ bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector
 // The mean delay of a response of magnitudes Y[i].Re and continuous phases Y[i].Im in degrees at the
 // ascending abscissae X: seconds for abscissae in Hz, 0 with fewer than two points of a magnitude.
 double ContinuousPhaseDelay(const double* X, const TComplex* Y, int32_t N);
+// Y with the delay Tau taken out of its continuous phases (polled, within the memory limit).
+TPairVector WithoutPhaseDelay(const double* X, const TComplex* Y, int32_t N, double Tau);
 
 // ---------------------------------------------------------------- kernels on arrays
 

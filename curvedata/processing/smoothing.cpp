@@ -692,13 +692,7 @@ bool smoothPolarWithoutDelay(const TSmoothingRec& Params, const double* X, const
   const double Tau = ContinuousPhaseDelay(X, Y, N);
   const double Top = std::max(std::fabs(X[0]), std::fabs(X[N - 1])), Factor = std::exp2(1.0 / (2.0 * Params.Log_Oct));
   if (!(std::fabs(Tau) * Top * std::fabs(Factor - 1.0 / Factor) * 360.0 > 45.0)) return false;
-  TPairVector In;
-  CheckMemoryForPoints(N);
-  ResizePolled(In, static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) {
-    PollAbortAt(i);
-    In[static_cast<size_t>(i)] = TComplex{Y[i].Re, Y[i].Im + 360.0 * X[i] * Tau};
-  }
+  const TPairVector In = WithoutPhaseDelay(X, Y, N, Tau);
   SmoothArray(Params, X, In.data(), N, Out, Poll);
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
