@@ -25,6 +25,7 @@
 #include "graph/richtext/rtf_writer.h"
 #include "graph_curves/control/qgraph_curves.h"
 #include "graph_curves/legend/qglistbox.h"
+#include "foundation/ui/tests/dialogs_test_support.h"
 #include "platform/qt/tests/qt_test_app.h"
 #include "platform/ui_services.h"
 
@@ -477,20 +478,6 @@ TEST(GraphItem, DocumentOfMoreGraphsThanMemoryAllowsEndsWithTheMemoryMessage) {
   EXPECT_EQ(GraphItemCount(*c.Editor), 3);
 }
 
-namespace {
-class MessageRecorder : public platform::IUIServices {
- public:
-  std::vector<std::string> Messages;
-  int MessageDlg(const std::string& Text, platform::TMsgDlgType, int, int Default) override {
-    Messages.push_back(Text);
-    return Default;
-  }
-  bool IsKeyDown(platform::TKey) override { return false; }
-  bool IsEscapePressed() override { return false; }
-  void ClearEscape() override {}
-};
-}  // namespace
-
 TEST(GraphItem, PasteOfGraphsBeyondTheMemoryLimitPastesNothingAndSaysWhy) {
   // The graphs' own form ran out of the memory limit, and the paste fell back to the text form:
   // the text came without its graphs, and nothing said so.
@@ -506,7 +493,7 @@ TEST(GraphItem, PasteOfGraphsBeyondTheMemoryLimitPastesNothingAndSaysWhy) {
   EditorWindow b;
   b.Editor->setPlainText("Notes");
   b.Editor->moveCursor(QTextCursor::End);
-  MessageRecorder ui;
+  kelo::testing::TScriptedUI ui;
   platform::SetUIServices(&ui);
   gHeldForTest = GetMemoryLimit() - kControlItemMemory / 2;
   SetCommittedMemoryProbe(heldForTest);
