@@ -1,6 +1,7 @@
 #include "importers/reader/tolu_heap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +30,22 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 // Mapped blocks given back are kept for the next records: a program reading file after
 // file gets warm memory back, which costs a clear of the bytes used before instead of
-// new pages the system must map and zero. The cache is bounded in blocks and bytes.
+// new pages the system must map and zero (for a record of hundreds of MB the zeroing
+// alone takes longer than reading it). The cache is bounded in blocks and in bytes: a
+// sixteenth of the memory, between 64 MB and 1 GB. The system may take a kept block's
+// pages back whenever it runs short of memory (they read as zeros then).
 constexpr size_t kCacheBlocks = 4;
-constexpr size_t kCacheBytes = size_t{64} << 20;
+
+size_t CacheBytesBound() {
+  static const size_t bound = [] {
+    constexpr size_t lo = size_t{64} << 20, hi = size_t{1} << 30;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return lo;
+    const size_t share = static_cast<size_t>(pages) / 16 * static_cast<size_t>(page);
+    return share < lo ? lo : share > hi ? hi : share;
+  }();
+  return bound;
+}
 
 struct Block {
   size_t Size = 0;
@@ -106,11 +120,12 @@ void* FromCache(Heap& H, size_t Size, bool Clear, Block& B) {
 
 // Keeps a freed mapped block for reuse, making room by releasing the oldest.
 void ToCache(Heap& H, void* P, const Block& B) {
-  if (!B.Map || B.MapSize > kCacheBytes) {
+  const size_t bound = CacheBytesBound();
+  if (!B.Map || B.MapSize > bound) {
     Release(P, B);
     return;
   }
-  while (!H.Cache.empty() && (H.Cache.size() >= kCacheBlocks || H.CacheBytes + B.MapSize > kCacheBytes)) {
+  while (!H.Cache.empty() && (H.Cache.size() >= kCacheBlocks || H.CacheBytes + B.MapSize > bound)) {
     Release(H.Cache.front().P, H.Cache.front().B);
     H.CacheBytes -= H.Cache.front().B.MapSize;
     H.Cache.erase(H.Cache.begin());
@@ -122,6 +137,9 @@ void ToCache(Heap& H, void* P, const Block& B) {
     return;
   }
   H.CacheBytes += B.MapSize;
+#ifdef MADV_FREE
+  ::madvise(B.Map, B.MapSize, MADV_FREE);
+#endif
   KELO_HEAP_POISON(P, B.Capacity);
 }
 

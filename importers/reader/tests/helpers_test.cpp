@@ -201,6 +201,19 @@ TEST_F(HelpersTest, HeapReusesFreedBlocksCleared) {
   EXPECT_EQ(ToluHeapBlockSize(c), 7 * MiB / 2);
   ASSERT_TRUE(ToluHeapFree(c));
 
+  // A record of a few hundred MB is kept too (a sixteenth of the memory, 64 MB at least):
+  // the next one of its size comes back warm, cleared where the last one wrote.
+  const size_t kept = ToluHeapCachedBlocks();
+  auto* big = static_cast<uint8_t*>(ToluHeapAlloc(100 * MiB));
+  ASSERT_NE(big, nullptr);
+  std::memset(big + 99 * MiB, 0x5A, MiB);
+  ASSERT_TRUE(ToluHeapFree(big));
+  EXPECT_EQ(ToluHeapCachedBlocks(), kept + 1);
+  auto* again = static_cast<uint8_t*>(ToluHeapAlloc(100 * MiB));
+  ASSERT_EQ(again, big);
+  EXPECT_TRUE(allZero(again + 99 * MiB, MiB));
+  ASSERT_TRUE(ToluHeapFree(again));
+
   // Bounded: many freed blocks keep only a few.
   std::vector<void*> many;
   for (int i = 0; i < 12; ++i) many.push_back(ToluHeapAlloc((2 + i) * MiB));
