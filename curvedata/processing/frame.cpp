@@ -470,20 +470,16 @@ __attribute__((target("avx2"))) inline TEight eightValues(const double* V, int32
 }
 
 struct TFourLanes {
-  __m256d Start, Dx, Lo, Hi, Scale;
+  __m256d Start, Dx, Scale;
   bool Scaled;
 };
 
 // Four samples at indices Iv between the ends X1, X2 and values V1, V2 into
-// Out; false where a lane lies outside its interval (or the window weighs an
-// end of it).
-template <bool Windowed>
+// Out; false where a lane lies outside its interval.
 __attribute__((target("avx2"))) inline bool fourSamples(const TFourLanes& L, __m256d Iv, __m256d X1, __m256d X2,
                                                         __m256d V1, __m256d V2, double* Out) {
   const __m256d x = _mm256_add_pd(L.Start, _mm256_mul_pd(Iv, L.Dx));
-  __m256d ok = _mm256_and_pd(_mm256_cmp_pd(X1, x, _CMP_LE_OQ), _mm256_cmp_pd(x, X2, _CMP_LT_OQ));
-  if constexpr (Windowed)
-    ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(X1, L.Lo, _CMP_GE_OQ), _mm256_cmp_pd(X2, L.Hi, _CMP_LE_OQ)));
+  const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(X1, x, _CMP_LE_OQ), _mm256_cmp_pd(x, X2, _CMP_LT_OQ));
   if (_mm256_movemask_pd(ok) != 0xF) return false;
   const __m256d r = _mm256_div_pd(_mm256_sub_pd(x, X1), _mm256_sub_pd(X2, X1));
   __m256d v = _mm256_add_pd(V1, _mm256_mul_pd(r, _mm256_sub_pd(V2, V1)));
@@ -499,7 +495,6 @@ __attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& 
   const double* V = K.V;
   const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
   const __m256d dx = _mm256_set1_pd(K.Dx), start = _mm256_set1_pd(K.Start);
-  const __m256d lo = _mm256_set1_pd(K.Lo), hi = _mm256_set1_pd(K.Hi);
   const __m256d factor = _mm256_set1_pd(K.Factor), offset = _mm256_set1_pd(K.Offset);
   const bool scaled = K.Scale != 1.0;
   const __m256d scale = _mm256_set1_pd(K.Scale);
@@ -508,21 +503,25 @@ __attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& 
   __m256d ivHi = _mm256_add_pd(_mm256_set1_pd(double(I)), _mm256_set_pd(7, 6, 5, 4));
   int32_t j = Cursor + 1;
   if (I + 8 <= Stop && j >= 0 && j <= last) {
-    TEight xa{_mm256_loadu_pd(X + j), _mm256_loadu_pd(X + j + 4)};
     TEight va = eightValues<Values>(V, j, factor, offset);
+    const TFourLanes L{start, dx, scale, scaled};
     for (;;) {
       // a page ahead: the processor's own prefetch stops at every page boundary
       _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
       if constexpr (Values == iv_Real) _mm_prefetch(reinterpret_cast<const char*>(V + j + 512), _MM_HINT_T0);
-      const TEight xb{_mm256_loadu_pd(X + j + 8), _mm256_loadu_pd(X + j + 12)};
+      // With every lane in its interval the block's points rise from X[j] to
+      // X[j + 8]: those two tell whether the window leaves all of them alone.
+      if constexpr (Windowed)
+        if (!(X[j] >= K.Lo && X[j + 8] <= K.Hi)) break;
       const TEight vb = eightValues<Values>(V, j + 8, factor, offset);
       // the first half stored alone is rewritten by the samples' own loop
-      const TFourLanes L{start, dx, lo, hi, scale, scaled};
-      if (!fourSamples<Windowed>(L, ivLo, xa.Lo, shifted(xa.Lo, xa.Hi), va.Lo, shifted(va.Lo, va.Hi), Work + I) ||
-          !fourSamples<Windowed>(L, ivHi, xa.Hi, shifted(xa.Hi, xb.Lo), va.Hi, shifted(va.Hi, vb.Lo), Work + I + 4))
+      if (!fourSamples(L, ivLo, _mm256_loadu_pd(X + j), _mm256_loadu_pd(X + j + 1), va.Lo, shifted(va.Lo, va.Hi),
+                       Work + I) ||
+          !fourSamples(L, ivHi, _mm256_loadu_pd(X + j + 4), _mm256_loadu_pd(X + j + 5), va.Hi, shifted(va.Hi, vb.Lo),
+                       Work + I + 4))
         break;
       I += 8, j += 8, ivLo = _mm256_add_pd(ivLo, eight), ivHi = _mm256_add_pd(ivHi, eight);
-      xa = xb, va = vb;
+      va = vb;
       if (!(I + 8 <= Stop && j <= last)) break;
     }
   }
