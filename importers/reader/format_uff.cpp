@@ -71,6 +71,51 @@ bool Positive(double V) { return std::isfinite(V) && V > 0; }
 
 bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
 
+// The common field "-d.dddddE+dd" (or without its exponent) from S to End, where it must end or
+// a blank follow: its digits as an integer of at most 2^53 and a power of ten within 10^22 are
+// both exact, so that one product or quotient rounds as from_chars rounds. False for any other
+// form, which from_chars then reads.
+bool ShortField(const char*& S, const char* End, double& V) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* s = S;
+  const bool minus = s < End && *s == '-';
+  if (minus) ++s;
+  uint64_t w = 0;
+  int32_t digits = 0, scale = 0;
+  const char* const first = s;
+  while (s < End && *s >= '0' && *s <= '9') w = w * 10 + static_cast<uint64_t>(*s++ - '0');
+  if (s == first) return false;
+  digits = static_cast<int32_t>(s - first);
+  if (s < End && *s == '.') {
+    const char* const f = ++s;
+    while (s < End && *s >= '0' && *s <= '9') w = w * 10 + static_cast<uint64_t>(*s++ - '0');
+    if (s == f) return false;
+    digits += static_cast<int32_t>(s - f);
+    scale = -static_cast<int32_t>(s - f);
+  }
+  if (s < End && (*s == 'E' || *s == 'e')) {
+    ++s;
+    const bool negative = s < End && *s == '-';
+    if (s < End && (*s == '-' || *s == '+')) ++s;
+    const char* const e = s;
+    int32_t x = 0;
+    while (s < End && *s >= '0' && *s <= '9' && s - e < 4) x = x * 10 + (*s++ - '0');
+    if (s == e || (s < End && *s >= '0' && *s <= '9')) return false;
+    scale += negative ? -x : x;
+  }
+  if ((s < End && !IsSpace(*s)) || digits > 19 || w > (uint64_t{1} << 53) || scale < -22 || scale > 22)
+    return false;
+  double v = static_cast<double>(w);
+  if (scale > 0)
+    v *= kPow10[scale];
+  else if (scale < 0)
+    v /= kPow10[-scale];
+  V = minus ? -v : v;
+  S = s;
+  return true;
+}
+
 // A cursor over text that reads numbers as scanf's "%<width>d" and "%<width>le" do: leading
 // white space is skipped, then at most Width characters that continue a number are taken.
 struct Scanner {
@@ -108,10 +153,16 @@ struct Scanner {
     }
     // The longest number within the width ("1.5E" stops before the "E").
     double v = 0;
-    const auto r = std::from_chars(T.data() + from, T.data() + end, v);
-    if (r.ec == std::errc::invalid_argument) return false;
-    size_t numEnd = static_cast<size_t>(r.ptr - T.data());
-    bool outOfRange = r.ec == std::errc::result_out_of_range;
+    size_t numEnd = 0;
+    bool outOfRange = false;
+    if (const char* q = T.data() + from; ShortField(q, T.data() + end, v)) {
+      numEnd = static_cast<size_t>(q - T.data());
+    } else {
+      const auto r = std::from_chars(T.data() + from, T.data() + end, v);
+      if (r.ec == std::errc::invalid_argument) return false;
+      numEnd = static_cast<size_t>(r.ptr - T.data());
+      outOfRange = r.ec == std::errc::result_out_of_range;
+    }
     if (numEnd < end && (T[numEnd] == 'd' || T[numEnd] == 'D') && Width < 60)
       numEnd = FortranNumber(from, numEnd, end, v, outOfRange);
     Out = outOfRange ? 0 : v;

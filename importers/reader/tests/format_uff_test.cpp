@@ -3,9 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "importers/reader/formats.h"
 #include "importers/reader/tests/fixtures_uff.h"
@@ -452,6 +456,39 @@ TEST_F(UffTest, FortranExponentsAndTouchingNumbers) {
   EXPECT_DOUBLE_EQ(TRecord(r).V(0, 0, 1), -2.25);
   EXPECT_DOUBLE_EQ(TRecord(r).V(0, 1, 0), -0.5);
   ToluFree(r);
+}
+
+// Every value reads as from_chars reads its printed field, whether the short form of the common
+// field takes it (up to 16 digits, exponents within 10^22) or the general reading (more digits,
+// far exponents, subnormal and huge values, negative zero).
+TEST_F(UffTest, PrintedValuesReadAsFromCharsReadsThem) {
+  std::mt19937_64 rng(11);
+  TUff u;
+  u.Ordinate = 4;  // real double
+  for (double i = 0; i < 4000; ++i) {
+    const double m = std::ldexp(static_cast<double>(rng() >> 11), -53) * 10.0 - 5.0;
+    const int e = static_cast<int>(rng() % 61) - 30 + (i < 40 ? static_cast<int>(rng() % 600) - 300 : 0);
+    u.Values.push_back(m * std::pow(10.0, e));
+  }
+  u.Values[7] = -0.0, u.Values[8] = 4.9e-320, u.Values[9] = -1.7e308, u.Values[10] = 123456789012345678.0;
+  for (const char* format : {"%20.12E", "%25.16E", "%13.5E", "%27.18E", "%20.10e"}) {
+    SCOPED_TRACE(format);
+    u.DoubleFormat = format;
+    void* r = ToluReadData(Write("v.unv", Make(u)).c_str(), 999, 0);
+    ASSERT_NE(r, nullptr);
+    const TRecord rec(r);
+    ASSERT_EQ(rec.N(), static_cast<int32_t>(u.Values.size()));
+    for (size_t i = 0; i < u.Values.size(); ++i) {
+      char field[64];
+      const int n = std::snprintf(field, sizeof field, format, u.Values[i]);
+      const char* s = field;
+      while (*s == ' ') ++s;
+      double want = 0.0;
+      std::from_chars(s, field + n, want);
+      ASSERT_EQ(std::bit_cast<uint64_t>(rec.V(0, static_cast<int32_t>(i))), std::bit_cast<uint64_t>(want)) << field;
+    }
+    ToluFree(r);
+  }
 }
 
 TEST_F(UffTest, DamagedFilesGiveNoData) {
