@@ -195,9 +195,11 @@ void* ToluReadDataLocked(const char* Path, int32_t WithX, int32_t Domain) {
   double* values = reinterpret_cast<double*>(rec + abi::DataPayload);
   double* x = WithX ? values + payload - h->PointCount : nullptr;
   if (fills) {
-    std::memset(rec, 0, abi::DataPayload);
+    // (the same room of the last record read into this block, or fresh memory, stays as it is)
     const int64_t written = int64_t{h->PointCount} * h->CurveCount * h->ValueKind;
-    std::fill(values + written, x ? x : values + payload, 0.0);
+    const auto offset = [&](const double* P) { return static_cast<size_t>(reinterpret_cast<const uint8_t*>(P) - rec); };
+    ToluHeapZeroRange(rec, offset(values + written), offset(x ? x : values + payload));
+    std::memset(rec, 0, abi::DataPayload);
   }
   rec[abi::DataFormatCode] = static_cast<uint8_t>(h->FormatCode);
   rec[abi::DataDomain] = static_cast<uint8_t>(h->Domain);

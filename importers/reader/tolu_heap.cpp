@@ -53,6 +53,10 @@ struct Block {
   size_t MapSize = 0;
   size_t Capacity = 0;  // usable bytes from the block's address (mapped blocks)
   size_t Dirty = 0;     // bytes from the address that may have been written since the mapping
+  // Bytes ZeroFrom .. ZeroTo - 1 hold zeros (system-zeroed memory, or room its owner kept as
+  // zeros through ToluHeapZeroRange); ZeroKept: the owner of the block said so.
+  size_t ZeroFrom = 0, ZeroTo = 0;
+  bool ZeroKept = false;
 };
 
 struct Spare {
@@ -81,6 +85,7 @@ void* MapZeroed(size_t Size, Block& B) {
   B.MapSize = span + kHugePage;
   B.Capacity = span;
   B.Dirty = 0;
+  B.ZeroFrom = 0, B.ZeroTo = span;
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -114,7 +119,13 @@ void* FromCache(Heap& H, size_t Size, bool Clear, Block& B) {
   H.Cache.erase(H.Cache.begin() + static_cast<std::ptrdiff_t>(best));
   KELO_HEAP_UNPOISON(p, Size);
   // Beyond what was ever handed out the mapping is still as the system zeroed it.
-  if (Clear) std::memset(p, 0, Size < B.Dirty ? Size : B.Dirty);
+  if (Clear) {
+    std::memset(p, 0, Size < B.Dirty ? Size : B.Dirty);
+    B.ZeroFrom = 0, B.ZeroTo = B.Capacity;
+  } else if (!B.ZeroKept) {
+    B.ZeroFrom = B.ZeroTo = 0;  // written anywhere by its last owner, but above Dirty
+    if (B.Dirty < B.Capacity) B.ZeroFrom = B.Dirty, B.ZeroTo = B.Capacity;
+  }
   return p;
 }
 
@@ -187,6 +198,8 @@ void* ToluHeapAlloc(size_t Size, bool Clear) {
   }
   b.Size = Size;
   if (b.Dirty < Size) b.Dirty = Size;
+  b.ZeroKept = false;
+  if (!b.Map) b.ZeroFrom = b.ZeroTo = 0;  // calloc blocks are not kept
   try {
     h.Blocks.emplace(p, b);
   } catch (...) {
@@ -211,6 +224,17 @@ bool ToluHeapFree(void* Block) {
   h.Blocks.erase(it);
   ToCache(h, p, b);
   return true;
+}
+
+void ToluHeapZeroRange(void* Block, size_t From, size_t To) {
+  Heap& h = TheHeap();
+  const auto it = h.Blocks.find(Block);
+  if (it == h.Blocks.end() || From >= To) return;
+  struct Block& b = it->second;
+  if (To > b.Size) To = b.Size;
+  if (From >= To) return;
+  if (!(b.ZeroFrom <= From && To <= b.ZeroTo)) std::memset(static_cast<uint8_t*>(Block) + From, 0, To - From);
+  b.ZeroFrom = From, b.ZeroTo = To, b.ZeroKept = true;
 }
 
 size_t ToluHeapBlockSize(const void* Block) {

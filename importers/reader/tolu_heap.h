@@ -16,6 +16,11 @@ void ToluHeapDestroy();
 // A zero-filled block, or null with 302 (also when the heap does not exist). Without
 // Clear a reused block may hold what an earlier block held: the caller writes every byte.
 void* ToluHeapAlloc(size_t Size, bool Clear = true);
+// Zeroes bytes From .. To - 1 of a block just handed out without Clear, before its owner
+// writes any byte of it, and keeps them known as zeros while the owner writes only outside
+// them: where the same room was so kept in the block's last use (a series of records of one
+// layout) or lies in memory the system zeroed, nothing is written.
+void ToluHeapZeroRange(void* Block, size_t From, size_t To);
 // Releases a block of the heap; a null pointer is a no-op (true). A pointer the heap does
 // not know gives false with 311.
 bool ToluHeapFree(void* Block);

@@ -2,7 +2,9 @@
 // record, whether its format clears the record first or writes every value itself.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <string>
 
 #include "importers/reader/tests/fixtures_bk2012.h"
 #include "importers/reader/tests/fixtures_clio.h"
@@ -83,6 +85,39 @@ TEST_F(HeapReuseTest, NoRecordShowsAnEarlierBlock) {
   }
   EXPECT_GT(read, 40);
   EXPECT_GT(filledByStep, 15);
+}
+
+// A series of records in one reused block: the room a record leaves between its values and
+// its x axis (or the payload's end) holds zeros, also where the record before had its values
+// or its x axis, and where it is the same room as before (left as it was).
+TEST_F(HeapReuseTest, RoomBeyondTheValuesStaysZeroAlongASeries) {
+  ToluHeapSetMapFrom(1);
+  PoisonedHeap();
+  struct Read {
+    int64_t Frames;
+    int32_t WithX;
+  };
+  void* block = nullptr;
+  for (const Read& r : {Read{4096, 1}, Read{4096, 1}, Read{6144, 1}, Read{6144, 0}, Read{2048, 1}, Read{6144, 1}}) {
+    SCOPED_TRACE(std::to_string(r.Frames) + " frames, x " + std::to_string(r.WithX));
+    fixture::TWave w;
+    w.Channels = 2;
+    w.Frames = r.Frames;
+    w.Sample = [](int64_t i, int c) { return ((i * 5 + c) % 60 + 1) / 64.0; };  // no zero sample
+    void* rec = ToluReadData(Write("series.wav", fixture::Make(w)).c_str(), r.WithX, td_Time);
+    ASSERT_NE(rec, nullptr);
+    if (block) {
+      EXPECT_EQ(rec, block);  // the same block every time
+    }
+    block = rec;
+    const auto* bytes = static_cast<const uint8_t*>(rec);
+    const auto* values = reinterpret_cast<const double*>(bytes + 32);
+    const int64_t n = r.Frames, payload = 4 * n;  // two real curves: room for four doubles a point
+    const int64_t end = r.WithX ? payload - n : payload;
+    for (int64_t i = 2 * n; i < end; ++i) ASSERT_EQ(std::bit_cast<uint64_t>(values[i]), 0u) << i;
+    EXPECT_NE(values[2 * n - 1], 0.0);
+    ToluFree(rec);
+  }
 }
 
 }  // namespace
