@@ -151,9 +151,52 @@ bool EqualToSignificantDigits(int32_t Digits, double X, double Y) {
   return std::trunc(X * P) == std::trunc(Y * P);
 }
 
+bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power) {
+  // Any decimal of at most 15 digits reads back as a double that prints as those digits again
+  // (DBL_DIG), so no two such decimals read as one double: when the 15-digit decimal nearest to
+  // |X| reads back as |X|, the shortest form is that decimal without its trailing zeros.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double A = std::fabs(X);
+  if (!(A >= 1e-7 && A < 1e15)) return false;  // NaN too
+  int Binary = 0;
+  std::frexp(A, &Binary);  // 2^(Binary - 1) <= A < 2^Binary
+  // the decade of A's first digit, or the one below it
+  int32_t Decade = static_cast<int32_t>(std::floor((Binary - 1) * 0.30102999566398119521));
+  if (Decade < 14 && (Decade >= 0 ? A >= kPowers[Decade + 1] : A * kPowers[-Decade - 1] >= 1.0)) ++Decade;
+  // A * 10^K then lies in [10^14, 10^15); exact powers of ten up to 10^22
+  int32_t K = 14 - Decade;
+  if (K < 0 || K > 22) return false;
+  double W = std::nearbyint(A * kPowers[K]);
+  if (W >= 1e15) {
+    if (--K < 0) return false;
+    W = std::nearbyint(A * kPowers[K]);
+  }
+  // Both operands exact, so the division rounds W * 10^-K as reading its text does.
+  if (W >= 1e15 || W / kPowers[K] != A) return false;
+  auto N = static_cast<int64_t>(W);
+  int32_t P = -K;
+  if (N == 0) return false;
+  while (N % 10000 == 0) N /= 10000, P += 4;
+  while (N % 10 == 0) N /= 10, ++P;
+  Significand = X < 0.0 ? -N : N;
+  Power = P;
+  return true;
+}
+
 TShortestDecimal ShortestDecimal(double X) {
   TShortestDecimal R;
   if (X == 0.0 || !std::isfinite(X)) return R;
+  int64_t Significand = 0;
+  int32_t Power = 0;
+  if (ShortDecimalForm(X, Significand, Power)) {
+    uint64_t N = static_cast<uint64_t>(Significand < 0 ? -Significand : Significand);
+    int32_t Digits = 1;
+    while (N >= 10) N /= 10, ++Digits;
+    R.Digits = Digits;
+    R.Exponent = Power + Digits - 1;
+    return R;
+  }
   char Buf[64];
   const auto Res = std::to_chars(Buf, Buf + sizeof Buf, X, std::chars_format::scientific);
   if (Res.ec != std::errc()) return R;

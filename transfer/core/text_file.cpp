@@ -17,6 +17,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
+#include "foundation/math/numeric.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
@@ -1041,6 +1042,15 @@ namespace {
 // hold had it been printed in that unit. A product adds digits of its own (0.083 ms times 1e-3
 // is 8.3000000000000005e-05), and the digits printed are what tells a grid printed to them.
 double ShiftedDecimal(double V, int Shift) {
+  // The common short form without printing: its digits times an exact power of ten round as
+  // reading their text does (both exact, one operation).
+  int64_t digits = 0;
+  int32_t power = 0;
+  if (ShortDecimalForm(V, digits, power) && std::abs(power + Shift) <= 22) {
+    const int32_t p = power + Shift;
+    const double w = static_cast<double>(digits);
+    return p >= 0 ? w * kExactPowersOfTen[static_cast<size_t>(p)] : w / kExactPowersOfTen[static_cast<size_t>(-p)];
+  }
   char buf[48];
   const auto r = std::to_chars(buf, buf + 32, V, std::chars_format::scientific);
   const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;
