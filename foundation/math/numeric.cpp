@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -159,18 +160,22 @@ bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power) {
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double A = std::fabs(X);
   if (!(A >= 1e-7 && A < 1e15)) return false;  // NaN too
-  int Binary = 0;
-  std::frexp(A, &Binary);  // 2^(Binary - 1) <= A < 2^Binary
-  // the decade of A's first digit, or the one below it
-  int32_t Decade = static_cast<int32_t>(std::floor((Binary - 1) * 0.30102999566398119521));
+  // (integer steps where the library's floor and rounding would be calls)
+  uint64_t Bits = 0;
+  std::memcpy(&Bits, &A, sizeof Bits);
+  const int32_t Binary = static_cast<int32_t>(Bits >> 52) - 1023;  // 2^Binary <= A < 2^(Binary + 1)
+  // the decade of A's first digit, or the one below it (78913 / 2^18 lies just under log10(2))
+  int32_t Decade = (Binary * 78913) >> 18;
   if (Decade < 14 && (Decade >= 0 ? A >= kPowers[Decade + 1] : A * kPowers[-Decade - 1] >= 1.0)) ++Decade;
   // A * 10^K then lies in [10^14, 10^15); exact powers of ten up to 10^22
   int32_t K = 14 - Decade;
   if (K < 0 || K > 22) return false;
-  double W = std::nearbyint(A * kPowers[K]);
+  // nearest whole number: adding 2^52 leaves no bits below the units (A * 10^K < 2^52)
+  constexpr double kUnits = 4503599627370496.0;
+  double W = (A * kPowers[K] + kUnits) - kUnits;
   if (W >= 1e15) {
     if (--K < 0) return false;
-    W = std::nearbyint(A * kPowers[K]);
+    W = (A * kPowers[K] + kUnits) - kUnits;
   }
   // Both operands exact, so the division rounds W * 10^-K as reading its text does.
   if (W >= 1e15 || W / kPowers[K] != A) return false;
