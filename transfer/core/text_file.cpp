@@ -86,10 +86,45 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
   return TryReadItemNumber(Item, Value);
 }
 
+// The most common number line in one pass: items of digits, point, signs and exponent only,
+// separated by single tabs or by blanks, nothing before the first or after the last. Its values
+// are those ReadPlainNumbers reads below (the same readers of the same items); false, with Out as
+// it was, for any other line, which the general way then decides on.
+bool ReadSimpleNumbers(std::string_view Line, std::vector<double>& Out) {
+  const char* p = Line.data();
+  const char* const e = p + Line.size();
+  const size_t before = Out.size();
+  char sep = 0;  // '\t' or ' ' once the first separator is seen
+  while (p < e) {
+    const char* q = p;
+    double v = 0.0;
+    if (!ReadShortDecimal(q, e, sep == 0 ? '\t' : sep, sep == 0 ? ' ' : sep, false, v, true)) {
+      // a number of many digits or a far exponent: the general item reader, as the general way
+      while (q < e && *q != '\t' && *q != ' ') {
+        if (!kPlainChars[static_cast<unsigned char>(*q)] || *q == ',') break;
+        ++q;
+      }
+      if (q == p || (q < e && *q != '\t' && *q != ' ') || !ReadPlainItem(std::string_view(p, static_cast<size_t>(q - p)), v))
+        break;
+    }
+    Out.push_back(v);
+    if (q == e) return true;
+    if (sep == 0) sep = *q;
+    if (*q != sep) break;
+    p = q + 1;
+    if (sep == ' ')
+      while (p < e && *p == ' ') ++p;
+    if (p == e) break;  // a separator at the end
+  }
+  Out.resize(before);
+  return false;
+}
+
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
 bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
+  if (!Line.empty() && (IsDecimalDigit(Line.front()) || Line.front() == '-') && ReadSimpleNumbers(Line, Out)) return true;
   const std::string_view t = TrimView(Line);
   if (t.empty() || !BeginsLikeNumber(t)) return false;
   const bool tabs = t.find('\t') != std::string_view::npos;
@@ -343,7 +378,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         while (pos < have && base + pos < pollAt) {
           const char* q = b0 + pos;
           double v = 0.0;
-          if (!ReadShortDecimal(q, e, '\n', '\r', false, v) || q >= e) break;
+          if (!ReadShortDecimal(q, e, '\n', '\r', false, v, true) || q >= e) break;
           size_t nl = static_cast<size_t>(q - b0);
           if (*q == '\r') {
             if (q + 1 >= e || q[1] != '\n') break;
