@@ -152,7 +152,7 @@ bool EqualToSignificantDigits(int32_t Digits, double X, double Y) {
   return std::trunc(X * P) == std::trunc(Y * P);
 }
 
-bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power) {
+bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power, bool Trimmed) {
   // Any decimal of at most 15 digits reads back as a double that prints as those digits again
   // (DBL_DIG), so no two such decimals read as one double: when the 15-digit decimal nearest to
   // |X| reads back as |X|, the shortest form is that decimal without its trailing zeros.
@@ -182,8 +182,13 @@ bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power) {
   auto N = static_cast<int64_t>(W);
   int32_t P = -K;
   if (N == 0) return false;
-  while (N % 10000 == 0) N /= 10000, P += 4;
-  while (N % 10 == 0) N /= 10, ++P;
+  // trailing zeros off, up to 15 of them in four steps
+  if (Trimmed) {
+    if (N % 100000000 == 0) N /= 100000000, P += 8;
+    if (N % 10000 == 0) N /= 10000, P += 4;
+    if (N % 100 == 0) N /= 100, P += 2;
+    if (N % 10 == 0) N /= 10, ++P;
+  }
   Significand = X < 0.0 ? -N : N;
   Power = P;
   return true;
@@ -195,9 +200,9 @@ TShortestDecimal ShortestDecimal(double X) {
   int64_t Significand = 0;
   int32_t Power = 0;
   if (ShortDecimalForm(X, Significand, Power)) {
-    uint64_t N = static_cast<uint64_t>(Significand < 0 ? -Significand : Significand);
+    const uint64_t N = static_cast<uint64_t>(Significand < 0 ? -Significand : Significand);
     int32_t Digits = 1;
-    while (N >= 10) N /= 10, ++Digits;
+    for (uint64_t Ten = 10; Digits < 15 && N >= Ten; Ten *= 10) ++Digits;
     R.Digits = Digits;
     R.Exponent = Power + Digits - 1;
     return R;

@@ -57,8 +57,9 @@ TShortestDecimal ShortestDecimal(double X);
 // The same form as an integer and its power of ten (X reads back from Significand * 10^Power, the
 // significand without trailing zeros) where it has at most 15 digits and |X| lies within 1e-7 and
 // 1e15: found with one product and one division, where printing X costs some 50 ns. False for
-// other X (0 too), which only printing tells.
-bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power);
+// other X (0 too), which only printing tells. Not Trimmed: the significand may keep trailing
+// zeros (it has 15 digits or 14), which saves their division where only the number counts.
+bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power, bool Trimmed = true);
 bool IsTiny(double X);  // abs(X) < 1e-100
 bool RangesOverlap(const TRange& A, const TRange& B);
 bool RangesEqual(const TRange& A, const TRange& B);

@@ -1081,7 +1081,8 @@ double ShiftedDecimal(double V, int Shift) {
   // reading their text does (both exact, one operation).
   int64_t digits = 0;
   int32_t power = 0;
-  if (ShortDecimalForm(V, digits, power) && std::abs(power + Shift) <= 22) {
+  if (ShortDecimalForm(V, digits, power, false) &&
+      (std::abs(power + Shift) <= 22 || (ShortDecimalForm(V, digits, power) && std::abs(power + Shift) <= 22))) {
     const int32_t p = power + Shift;
     const double w = static_cast<double>(digits);
     return p >= 0 ? w * kExactPowersOfTen[static_cast<size_t>(p)] : w / kExactPowersOfTen[static_cast<size_t>(-p)];

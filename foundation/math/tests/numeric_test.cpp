@@ -208,6 +208,14 @@ TEST(NumericCompare, ShortDecimalFormAsPrinted) {
       ++Taken;
       EXPECT_EQ(Fast, Printed) << X;
       EXPECT_EQ(FastPower, PrintedPower) << X;
+      // untrimmed: the same number with its trailing zeros
+      int64_t Untrimmed = 0;
+      int32_t UntrimmedPower = 0;
+      ASSERT_TRUE(ShortDecimalForm(X, Untrimmed, UntrimmedPower, false)) << X;
+      ASSERT_LE(UntrimmedPower, FastPower) << X;
+      int64_t Scaled = Fast;
+      for (int32_t K = UntrimmedPower; K < FastPower; ++K) Scaled *= 10;
+      EXPECT_EQ(Untrimmed, Scaled) << X;
     }
   };
   struct Case {
