@@ -198,6 +198,8 @@ constexpr size_t kScanBuffer = size_t{1} << 20;
 
 // Wider number lines are left to the tokeniser (one array per column would not pay).
 constexpr size_t kMaxDirectWidth = 256;
+// Rows up to this width are read straight from the buffer while a run goes on.
+constexpr size_t kStraightWidth = 16;
 
 // Bytes scanned between two polls for an abort: well under a millisecond of reading.
 constexpr uint64_t kAbortPollBytes = uint64_t{64} << 10;
@@ -369,22 +371,33 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   uint64_t pollAt = 0;
   if (!scanned) try {
     for (;;) {
-      // One number a line (a recorder's samples): while the run goes on, each line is read
-      // straight, its end found by reading it; a line of any other form goes the general way
-      // below, which reads it to the same value where it is plain.
-      if (width == 1 && runLines > 0 && tailLines == 0) {
+      // Rows of the run's width in the simplest form (see ReadSimpleNumbers; one number a line: a
+      // recorder's samples): while the run goes on, each row is read straight, its end found by
+      // reading it; a line of any other form goes the general way below, which reads it to the
+      // same values where it is plain.
+      if (width <= kStraightWidth && runLines > 0 && tailLines == 0) {
         const char* const b0 = buf.data();
         const char* const e = b0 + have;
+        std::array<double, kStraightWidth> row{};
         while (pos < have && base + pos < pollAt) {
           const char* q = b0 + pos;
-          double v = 0.0;
-          if (!ReadShortDecimal(q, e, '\n', '\r', false, v, true) || q >= e) break;
+          char sep = 0;  // '\t' or ' ', as the row's first separator
+          size_t c = 0;
+          for (; c + 1 < width; ++c) {
+            if (!ReadShortDecimal(q, e, sep != 0 ? sep : '\t', sep != 0 ? sep : ' ', false, row[c], true) || q >= e)
+              break;
+            if (sep == 0) sep = *q;
+            ++q;
+            if (sep == ' ')
+              while (q < e && *q == ' ') ++q;
+          }
+          if (c + 1 < width || !ReadShortDecimal(q, e, '\n', '\r', false, row[c], true) || q >= e) break;
           size_t nl = static_cast<size_t>(q - b0);
           if (*q == '\r') {
             if (q + 1 >= e || q[1] != '\n') break;
             ++nl;
           }
-          cols[0].push_back(v);
+          for (size_t k = 0; k < width; ++k) cols[k].push_back(row[k]);
           ++runLines;
           if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
           endStart = lastStart;
