@@ -671,23 +671,30 @@ bool ReadScaledDecimal(uint64_t W, int32_t Scale, double& Value) {
   const int lz = std::countl_zero(W);
   const uint64_t w = W << lz;
   const uint64_t* const t = kPowersOfFive[Scale - kLeastScale];
-  // The top 128 bits of w times the power: below the true product by less than 2 units of the
-  // last of them (the power was truncated, and so are the product's lowest 64 bits).
+  // The top 128 bits of w times the power: below the true product by less than 2^65 + 1 units of
+  // the last of them (the power was truncated, and so are the product's lowest 64 bits; without
+  // its low half's product, by up to 2^64 more).
   using U128 = unsigned __int128;
   const U128 first = static_cast<U128>(w) * t[0];
-  const uint64_t carry = static_cast<uint64_t>((static_cast<U128>(w) * t[1]) >> 64);
-  uint64_t high = static_cast<uint64_t>(first >> 64), low = static_cast<uint64_t>(first);
-  low += carry;
-  if (low < carry) ++high;
+  uint64_t high = static_cast<uint64_t>(first >> 64);
   // 54 bits: the double's 53 and the one that rounds them
   const int upper = static_cast<int>(high >> 63);
   const int shift = upper + 9;
   const uint64_t belowMask = (uint64_t{1} << shift) - 1;
-  const uint64_t below = high & belowMask;
   uint64_t mantissa = high >> shift;
-  // Next to a half (the rounding bit set and nothing below it, or clear and all ones below it) the
-  // true product may lie on either side: the text decides.
-  if ((mantissa & 1) != 0 ? below == 0 && low < 8 : below == belowMask && low > ~uint64_t{0} - 8) return false;
+  // Bits below the rounding bit neither all clear nor (nearly) all set: the low half cannot move the
+  // rounding, and the number lies off any half.
+  if (const uint64_t below = high & belowMask; below == 0 || below + 2 > belowMask) {
+    uint64_t low = static_cast<uint64_t>(first);
+    const uint64_t carry = static_cast<uint64_t>((static_cast<U128>(w) * t[1]) >> 64);
+    low += carry;
+    if (low < carry) ++high;
+    if ((high >> shift) != mantissa || (high >> 63) != static_cast<uint64_t>(upper)) return false;  // carried over
+    // Next to a half (the rounding bit set and nothing below it, or clear and all ones below it)
+    // the true product may lie on either side: the text decides.
+    const uint64_t all = high & belowMask;
+    if ((mantissa & 1) != 0 ? all == 0 && low < 8 : all == belowMask && low > ~uint64_t{0} - 8) return false;
+  }
   // 2^(floor(Scale * log2(10)) + 63 + upper - lz) is the weight of the product's top bit
   int32_t exponent = ((217706 * Scale) >> 16) + 63 + upper - lz + 1023;
   mantissa = (mantissa + 1) >> 1;  // no tie is left: a set rounding bit rounds up
