@@ -123,8 +123,8 @@ bool ReadSimpleNumbers(std::string_view Line, std::vector<double>& Out) {
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
-bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
-  if (!Line.empty() && (IsDecimalDigit(Line.front()) || Line.front() == '-') && ReadSimpleNumbers(Line, Out)) return true;
+// ReadGeneralNumbers reads every such line, ReadSimpleNumbers the common ones first.
+bool ReadGeneralNumbers(std::string_view Line, std::vector<double>& Out) {
   const std::string_view t = TrimView(Line);
   if (t.empty() || !BeginsLikeNumber(t)) return false;
   const bool tabs = t.find('\t') != std::string_view::npos;
@@ -184,6 +184,33 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
     p = q + 1;
   }
   return true;
+}
+
+// A row of Width numbers in the simplest form of ReadSimpleNumbers, ended by LF or CR LF, from P
+// on (before End): its values in Row, and the position of its LF; null for any other line and
+// for a line that End cuts.
+const char* ReadStraightRow(const char* P, const char* End, size_t Width, double* Row) {
+  const char* q = P;
+  char sep = 0;  // '\t' or ' ', as the row's first separator
+  for (size_t c = 0; c + 1 < Width; ++c) {
+    if (!ReadShortDecimal(q, End, sep != 0 ? sep : '\t', sep != 0 ? sep : ' ', false, Row[c], true) || q >= End)
+      return nullptr;
+    if (sep == 0) sep = *q;
+    ++q;
+    if (sep == ' ')
+      while (q < End && *q == ' ') ++q;
+  }
+  if (!ReadShortDecimal(q, End, '\n', '\r', false, Row[Width - 1], true) || q >= End) return nullptr;
+  if (*q == '\r') {
+    if (q + 1 >= End || q[1] != '\n') return nullptr;
+    ++q;
+  }
+  return q;
+}
+
+bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
+  return (!Line.empty() && (IsDecimalDigit(Line.front()) || Line.front() == '-') && ReadSimpleNumbers(Line, Out)) ||
+         ReadGeneralNumbers(Line, Out);
 }
 
 // Plain lines handed to the tokeniser before the rest of a run is read directly, so that
@@ -369,34 +396,29 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   // An abort ends the import; any other failure here leaves the file to the tokeniser.
   bool polling = false;
   uint64_t pollAt = 0;
+  // Rows of the run read straight (see below) unless most show a form they do not take; the
+  // offset of the row they refused last, and the refused rows that were rows of the run.
+  constexpr uint64_t kNoOffset = ~uint64_t{0};
+  bool straight = true;
+  uint64_t refused = kNoOffset;
+  size_t refusedRows = 0;
   if (!scanned) try {
     for (;;) {
       // Rows of the run's width in the simplest form (see ReadSimpleNumbers; one number a line: a
       // recorder's samples): while the run goes on, each row is read straight, its end found by
       // reading it; a line of any other form goes the general way below, which reads it to the
       // same values where it is plain.
-      if (width <= kStraightWidth && runLines > 0 && tailLines == 0) {
+      if (straight && width <= kStraightWidth && runLines > 0 && tailLines == 0) {
         const char* const b0 = buf.data();
         const char* const e = b0 + have;
-        std::array<double, kStraightWidth> row{};
+        std::array<double, kStraightWidth> row;
         while (pos < have && base + pos < pollAt) {
-          const char* q = b0 + pos;
-          char sep = 0;  // '\t' or ' ', as the row's first separator
-          size_t c = 0;
-          for (; c + 1 < width; ++c) {
-            if (!ReadShortDecimal(q, e, sep != 0 ? sep : '\t', sep != 0 ? sep : ' ', false, row[c], true) || q >= e)
-              break;
-            if (sep == 0) sep = *q;
-            ++q;
-            if (sep == ' ')
-              while (q < e && *q == ' ') ++q;
+          const char* const q = ReadStraightRow(b0 + pos, e, width, row.data());
+          if (q == nullptr) {
+            refused = base + pos;
+            break;
           }
-          if (c + 1 < width || !ReadShortDecimal(q, e, '\n', '\r', false, row[c], true) || q >= e) break;
-          size_t nl = static_cast<size_t>(q - b0);
-          if (*q == '\r') {
-            if (q + 1 >= e || q[1] != '\n') break;
-            ++nl;
-          }
+          const size_t nl = static_cast<size_t>(q - b0);
           for (size_t k = 0; k < width; ++k) cols[k].push_back(row[k]);
           ++runLines;
           if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
@@ -440,9 +462,13 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
       if (!nl && end < i) i = end;  // a last line ended by CR alone
       const std::string_view text(buf.data() + start, end - start);
       line.clear();
-      const bool plain = ReadPlainNumbers(text, line);
+      // (the general way alone where the run's rows are of a form the simple reading refuses)
+      const bool plain = straight ? ReadPlainNumbers(text, line) : ReadGeneralNumbers(text, line);
       const size_t w = line.size();
       if (plain && w > 0 && runLines > 0 && tailLines == 0 && w == width) {
+        // rows of the run that the straight reading refused: where most are, the run's rows are of a
+        // form it does not read (decimal commas), which it need not try on each of them
+        if (nl && base + start == refused && ++refusedRows >= 64 && refusedRows > runLines / 2) straight = false;
         for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
         ++runLines;
         if (runLines == kTokenisedRunLines) cut = base + std::min(i + 1, have);
@@ -470,6 +496,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         runLines = 1;
         tailLines = 0;
         width = w;
+        straight = true;
+        refusedRows = 0;
       } else if (runLines > 0 && tailLines++ == 0) {
         tailStart = base + start;  // the run ends here; it may still be the last one
       }
