@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -151,7 +150,6 @@ bool EqualToSignificantDigits(int32_t Digits, double X, double Y) {
   double P = pow10i(Digits - DecadeExponent(X));
   return std::trunc(X * P) == std::trunc(Y * P);
 }
-
 
 TShortestDecimal ShortestDecimal(double X) {
   TShortestDecimal R;

@@ -104,8 +104,8 @@ bool ReadSimpleNumbers(std::string_view Line, std::vector<double>& Out) {
         if (!kPlainChars[static_cast<unsigned char>(*q)] || *q == ',') break;
         ++q;
       }
-      if (q == p || (q < e && *q != '\t' && *q != ' ') || !ReadPlainItem(std::string_view(p, static_cast<size_t>(q - p)), v))
-        break;
+      if (q == p || (q < e && *q != '\t' && *q != ' ')) break;
+      if (!ReadPlainItem(std::string_view(p, static_cast<size_t>(q - p)), v)) break;
     }
     Out.push_back(v);
     if (q == e) return true;

@@ -243,7 +243,8 @@ TEST(NumericCompare, ShortDecimalFormAsPrinted) {
   for (int I = 0; I < 100000; ++I) {
     const int Digits = 1 + static_cast<int>(Random() % 17);
     const uint64_t Top = static_cast<uint64_t>(std::pow(10.0, Digits));
-    const std::string Text = std::to_string(Random() % Top) + "e" + std::to_string(static_cast<int>(Random() % 36) - 24);
+    const int Exponent = static_cast<int>(Random() % 36) - 24;
+    const std::string Text = std::to_string(Random() % Top) + "e" + std::to_string(Exponent);
     double X = 0.0;
     std::from_chars(Text.data(), Text.data() + Text.size(), X);
     if (X == 0.0) continue;
