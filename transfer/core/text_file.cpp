@@ -186,11 +186,12 @@ bool ReadGeneralNumbers(std::string_view Line, std::vector<double>& Out) {
   return true;
 }
 
-// A row of Width numbers in the simplest form of ReadSimpleNumbers, ended by LF or CR LF, from P
-// on (before End): its values in Row, and the position of its LF; null for any other line and
-// for a line that End cuts.
+// A row of Width numbers in the simplest form of ReadSimpleNumbers (blanks before the first one
+// too, which the general way trims), ended by LF or CR LF, from P on (before End): its values in
+// Row, and the position of its LF; null for any other line and for a line that End cuts.
 const char* ReadStraightRow(const char* P, const char* End, size_t Width, double* Row) {
   const char* q = P;
+  while (q < End && *q == ' ') ++q;  // blanks before the first number, as the program's export writes them
   char sep = 0;  // '\t' or ' ', as the row's first separator
   for (size_t c = 0; c + 1 < Width; ++c) {
     if (!ReadShortDecimal(q, End, sep != 0 ? sep : '\t', sep != 0 ? sep : ' ', false, Row[c], true) || q >= End)
@@ -404,11 +405,31 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   size_t refusedRows = 0;
   if (!scanned) try {
     for (;;) {
-      // Rows of the run's width in the simplest form (see ReadSimpleNumbers; one number a line: a
-      // recorder's samples): while the run goes on, each row is read straight, its end found by
+      // One number a line (a recorder's samples), and rows of the run's width in the simplest form
+      // (see ReadSimpleNumbers): while the run goes on, each row is read straight, its end found by
       // reading it; a line of any other form goes the general way below, which reads it to the
       // same values where it is plain.
-      if (straight && width <= kStraightWidth && runLines > 0 && tailLines == 0) {
+      if (width == 1 && runLines > 0 && tailLines == 0) {
+        const char* const b0 = buf.data();
+        const char* const e = b0 + have;
+        while (pos < have && base + pos < pollAt) {
+          const char* q = b0 + pos;
+          double v = 0.0;
+          if (!ReadShortDecimal(q, e, '\n', '\r', false, v, true) || q >= e) break;
+          size_t nl = static_cast<size_t>(q - b0);
+          if (*q == '\r') {
+            if (q + 1 >= e || q[1] != '\n') break;
+            ++nl;
+          }
+          cols[0].push_back(v);
+          ++runLines;
+          if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
+          endStart = lastStart;
+          lastStart = base + pos;
+          ++lineCount;
+          pos = nl + 1;
+        }
+      } else if (straight && width <= kStraightWidth && runLines > 0 && tailLines == 0) {
         const char* const b0 = buf.data();
         const char* const e = b0 + have;
         std::array<double, kStraightWidth> row;
