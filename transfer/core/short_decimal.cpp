@@ -708,4 +708,12 @@ bool ReadScaledDecimal(uint64_t W, int32_t Scale, double& Value) {
   return true;
 }
 
+bool ReadFarDecimal(const char*& P, const char* S, uint64_t W, int32_t Scale, bool Negative, double& Value) {
+  double v = 0.0;
+  if (!ReadScaledDecimal(W, Scale, v)) return false;
+  Value = Negative ? -v : v;
+  P = S;
+  return true;
+}
+
 }  // namespace kelo

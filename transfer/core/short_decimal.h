@@ -63,6 +63,10 @@ inline void ReadFractionDigits(const char*& s, const char* End, uint64_t& w) {
 // is subnormal, infinite or Scale beyond the table (-342 .. 308); the caller then reads the text.
 bool ReadScaledDecimal(uint64_t W, int32_t Scale, double& Value);
 
+// ReadShortDecimal's end for those numbers (sign Negative, the item ending at S): called last, so
+// that the common numbers pay nothing for it.
+bool ReadFarDecimal(const char*& P, const char* S, uint64_t W, int32_t Scale, bool Negative, double& Value);
+
 // The common item "-ddd", "ddd.ddd" or, where Comma, "ddd,ddd", each with an exponent
 // ("E+002") or without, from P on, ending at End or at one of the item's ends Stop1/Stop2, read
 // in one pass: false (nothing read) for any other form or one too long for the shortcut. The
@@ -101,13 +105,11 @@ inline bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char S
   if (s < End && *s != Stop1 && *s != Stop2) return false;
   if (count > 19) return false;  // w wrapped
   scale -= static_cast<int32_t>(fraction);
+  if (w > (uint64_t{1} << 53) || scale < -22 || scale > 22)
+    return Far && ReadFarDecimal(P, s, w, scale, negative, Value);
   double v = static_cast<double>(w);
-  if (w <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-    if (scale > 0) v *= kExactPowersOfTen[static_cast<size_t>(scale)];
-    else if (scale < 0) v /= kExactPowersOfTen[static_cast<size_t>(-scale)];
-  } else if (!Far || !ReadScaledDecimal(w, scale, v)) {
-    return false;
-  }
+  if (scale > 0) v *= kExactPowersOfTen[static_cast<size_t>(scale)];
+  else if (scale < 0) v /= kExactPowersOfTen[static_cast<size_t>(-scale)];
   Value = negative ? -v : v;
   P = s;
   return true;
