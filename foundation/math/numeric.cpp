@@ -154,6 +154,16 @@ bool EqualToSignificantDigits(int32_t Digits, double X, double Y) {
 TShortestDecimal ShortestDecimal(double X) {
   TShortestDecimal R;
   if (X == 0.0 || !std::isfinite(X)) return R;
+  int64_t Significand = 0;
+  int32_t Power = 0;
+  if (ShortDecimalForm(X, Significand, Power)) {
+    const uint64_t N = static_cast<uint64_t>(Significand < 0 ? -Significand : Significand);
+    int32_t Digits = 1;
+    for (uint64_t Ten = 10; Digits < 15 && N >= Ten; Ten *= 10) ++Digits;
+    R.Digits = Digits;
+    R.Exponent = Power + Digits - 1;
+    return R;
+  }
   char Buf[64];
   const auto Res = std::to_chars(Buf, Buf + sizeof Buf, X, std::chars_format::scientific);
   if (Res.ec != std::errc()) return R;

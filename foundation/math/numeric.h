@@ -5,6 +5,7 @@
 // All functions are pure and may run on any thread.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/core/types.h"
 
@@ -54,6 +55,12 @@ struct TShortestDecimal {
   int32_t Exponent = 0;
 };
 TShortestDecimal ShortestDecimal(double X);
+// The same form as an integer and its power of ten (X reads back from Significand * 10^Power, the
+// significand without trailing zeros) where it has at most 15 digits and |X| lies within 1e-7 and
+// 1e15: found with one product and one division, where printing X costs some 50 ns. False for
+// other X (0 too), which only printing tells. Not Trimmed: the significand may keep trailing
+// zeros (it has 15 digits or 14), which saves their division where only the number counts.
+inline bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power, bool Trimmed = true);
 bool IsTiny(double X);  // abs(X) < 1e-100
 bool RangesOverlap(const TRange& A, const TRange& B);
 bool RangesEqual(const TRange& A, const TRange& B);
@@ -189,5 +196,47 @@ void ArSinhSamplingParams(const TRange& Scaled, int32_t N, double& B0, double& S
 double ArSinhScaleValue(double Index, double B0, double Step, double Factor, double Shift);
 double DistortionPosToValue(int32_t Scale, double F);
 double DistortionValueToPos(int32_t Scale, double U);
+
+inline bool ShortDecimalForm(double X, int64_t& Significand, int32_t& Power, bool Trimmed) {
+  // Any decimal of at most 15 digits reads back as a double that prints as those digits again
+  // (DBL_DIG), so no two such decimals read as one double: when the 15-digit decimal nearest to
+  // |X| reads back as |X|, the shortest form is that decimal without its trailing zeros.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double A = std::fabs(X);
+  if (!(A >= 1e-7 && A < 1e15)) return false;  // NaN too
+  // (integer steps where the library's floor and rounding would be calls)
+  uint64_t Bits = 0;
+  std::memcpy(&Bits, &A, sizeof Bits);
+  const int32_t Binary = static_cast<int32_t>(Bits >> 52) - 1023;  // 2^Binary <= A < 2^(Binary + 1)
+  // the decade of A's first digit, or the one below it (78913 / 2^18 lies just under log10(2))
+  int32_t Decade = (Binary * 78913) >> 18;
+  if (Decade < 14 && (Decade >= 0 ? A >= kPowers[Decade + 1] : A * kPowers[-Decade - 1] >= 1.0)) ++Decade;
+  // A * 10^K then lies in [10^14, 10^15); exact powers of ten up to 10^22
+  int32_t K = 14 - Decade;
+  if (K < 0 || K > 22) return false;
+  // nearest whole number: adding 2^52 leaves no bits below the units (A * 10^K < 2^52)
+  constexpr double kUnits = 4503599627370496.0;
+  double W = (A * kPowers[K] + kUnits) - kUnits;
+  if (W >= 1e15) {
+    if (--K < 0) return false;
+    W = (A * kPowers[K] + kUnits) - kUnits;
+  }
+  // Both operands exact, so the division rounds W * 10^-K as reading its text does.
+  if (W >= 1e15 || W / kPowers[K] != A) return false;
+  auto N = static_cast<int64_t>(W);
+  int32_t P = -K;
+  if (N == 0) return false;
+  // trailing zeros off, up to 15 of them in four steps
+  if (Trimmed) {
+    if (N % 100000000 == 0) N /= 100000000, P += 8;
+    if (N % 10000 == 0) N /= 10000, P += 4;
+    if (N % 100 == 0) N /= 100, P += 2;
+    if (N % 10 == 0) N /= 10, ++P;
+  }
+  Significand = X < 0.0 ? -N : N;
+  Power = P;
+  return true;
+}
 
 }  // namespace kelo

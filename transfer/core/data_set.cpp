@@ -423,11 +423,15 @@ TWekDataSetBase::TSurvey TWekDataSetBase::Survey(bool Invalid, bool Sorted, bool
     if (Sorted)
       for (int32_t i = lo; i < last && s.Sorted; ++i) s.Sorted = !(a[i + 1] < a[i]);
     if (Same)
-      for (int32_t i = last - 1; i >= lo; --i)
+      for (int32_t i = last - 1; i >= lo; --i) {
+        // most neighbours lie far apart: told without SameValueRel's division, which decides the rest
+        const double d = std::fabs(a[i] - a[i + 1]), m = std::fabs(a[i]) + std::fabs(a[i + 1]);
+        if (m >= 1e-20 && d > 2e-12 * m) continue;
         if (SameValueRel(1e-12, a[i], a[i + 1])) {
           s.LastSame = i;
           break;
         }
+      }
   });
   TSurvey r;
   r.FirstInvalid = n;

@@ -58,13 +58,25 @@ inline void ReadFractionDigits(const char*& s, const char* End, uint64_t& w) {
   while (s < End && IsDecimalDigit(*s)) w = w * 10 + static_cast<uint64_t>(*s++ - '0');
 }
 
+// W * 10^Scale (W > 0) as the nearest double, from W times a power of five kept to 128 bits: false
+// where those bits cannot tell the rounding (a few in 10^18 of all numbers) and where the result
+// is subnormal, infinite or Scale beyond the table (-342 .. 308); the caller then reads the text.
+bool ReadScaledDecimal(uint64_t W, int32_t Scale, double& Value);
+
+// ReadShortDecimal's end for those numbers (sign Negative, the item ending at S): called last, so
+// that the common numbers pay nothing for it.
+bool ReadFarDecimal(const char*& P, const char* S, uint64_t W, int32_t Scale, bool Negative, double& Value);
+
 // The common item "-ddd", "ddd.ddd" or, where Comma, "ddd,ddd", each with an exponent
 // ("E+002") or without, from P on, ending at End or at one of the item's ends Stop1/Stop2, read
 // in one pass: false (nothing read) for any other form or one too long for the shortcut. The
 // value equals std::from_chars's for the same text with a point: with at most 19 digits and an
 // integer of at most 2^53 times a power of ten up to 10^22, both numbers are exact and the one
-// multiplication or division rounds correctly, as from_chars does.
-inline bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char Stop2, bool Comma, double& Value) {
+// multiplication or division rounds correctly, as from_chars does. Far: also up to 19 digits
+// that make no exact double (the 17 digits of an exported abscissa) and exponents beyond 10^22
+// (the tail of an impulse response), by ReadScaledDecimal.
+inline bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char Stop2, bool Comma, double& Value,
+                             bool Far = false) {
   const char* s = P;
   const bool negative = s < End && *s == '-';
   if (negative) ++s;
@@ -91,9 +103,10 @@ inline bool ReadShortDecimal(const char*& P, const char* End, char Stop1, char S
     if (minus) scale = -scale;
   }
   if (s < End && *s != Stop1 && *s != Stop2) return false;
-  if (count > 19 || w > (uint64_t{1} << 53)) return false;  // w wrapped or is not exact
+  if (count > 19) return false;  // w wrapped
   scale -= static_cast<int32_t>(fraction);
-  if (scale < -22 || scale > 22) return false;
+  if (w > (uint64_t{1} << 53) || scale < -22 || scale > 22)
+    return Far && ReadFarDecimal(P, s, w, scale, negative, Value);
   double v = static_cast<double>(w);
   if (scale > 0) v *= kExactPowersOfTen[static_cast<size_t>(scale)];
   else if (scale < 0) v /= kExactPowersOfTen[static_cast<size_t>(-scale)];

@@ -17,6 +17,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/files/paths.h"
+#include "foundation/math/numeric.h"
 #include "foundation/text/strings.h"
 #include "foundation/text/units.h"
 #include "transfer/core/large_array.h"
@@ -85,10 +86,45 @@ bool ReadPlainItem(std::string_view Item, double& Value) {
   return TryReadItemNumber(Item, Value);
 }
 
+// The most common number line in one pass: items of digits, point, signs and exponent only,
+// separated by single tabs or by blanks, nothing before the first or after the last. Its values
+// are those ReadPlainNumbers reads below (the same readers of the same items); false, with Out as
+// it was, for any other line, which the general way then decides on.
+bool ReadSimpleNumbers(std::string_view Line, std::vector<double>& Out) {
+  const char* p = Line.data();
+  const char* const e = p + Line.size();
+  const size_t before = Out.size();
+  char sep = 0;  // '\t' or ' ' once the first separator is seen
+  while (p < e) {
+    const char* q = p;
+    double v = 0.0;
+    if (!ReadShortDecimal(q, e, sep == 0 ? '\t' : sep, sep == 0 ? ' ' : sep, false, v, true)) {
+      // a number of many digits or a far exponent: the general item reader, as the general way
+      while (q < e && *q != '\t' && *q != ' ') {
+        if (!kPlainChars[static_cast<unsigned char>(*q)] || *q == ',') break;
+        ++q;
+      }
+      if (q == p || (q < e && *q != '\t' && *q != ' ')) break;
+      if (!ReadPlainItem(std::string_view(p, static_cast<size_t>(q - p)), v)) break;
+    }
+    Out.push_back(v);
+    if (q == e) return true;
+    if (sep == 0) sep = *q;
+    if (*q != sep) break;
+    p = q + 1;
+    if (sep == ' ')
+      while (p < e && *p == ' ') ++p;
+    if (p == e) break;  // a separator at the end
+  }
+  Out.resize(before);
+  return false;
+}
+
 // The values of a line that the tokeniser reads as numbers only (no markers, quotes,
 // keys, dates, texts, empty or comment lines); false for any other line. Splits as the
 // tokeniser does: at tabs when the line holds one, else at blanks and commas.
-bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
+// ReadGeneralNumbers reads every such line, ReadSimpleNumbers the common ones first.
+bool ReadGeneralNumbers(std::string_view Line, std::vector<double>& Out) {
   const std::string_view t = TrimView(Line);
   if (t.empty() || !BeginsLikeNumber(t)) return false;
   const bool tabs = t.find('\t') != std::string_view::npos;
@@ -150,6 +186,34 @@ bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
   return true;
 }
 
+// A row of Width numbers in the simplest form of ReadSimpleNumbers (blanks before the first one
+// too, which the general way trims), ended by LF or CR LF, from P on (before End): its values in
+// Row, and the position of its LF; null for any other line and for a line that End cuts.
+const char* ReadStraightRow(const char* P, const char* End, size_t Width, double* Row) {
+  const char* q = P;
+  while (q < End && *q == ' ') ++q;  // blanks before the first number, as the program's export writes them
+  char sep = 0;  // '\t' or ' ', as the row's first separator
+  for (size_t c = 0; c + 1 < Width; ++c) {
+    if (!ReadShortDecimal(q, End, sep != 0 ? sep : '\t', sep != 0 ? sep : ' ', false, Row[c], true) || q >= End)
+      return nullptr;
+    if (sep == 0) sep = *q;
+    ++q;
+    if (sep == ' ')
+      while (q < End && *q == ' ') ++q;
+  }
+  if (!ReadShortDecimal(q, End, '\n', '\r', false, Row[Width - 1], true) || q >= End) return nullptr;
+  if (*q == '\r') {
+    if (q + 1 >= End || q[1] != '\n') return nullptr;
+    ++q;
+  }
+  return q;
+}
+
+bool ReadPlainNumbers(std::string_view Line, std::vector<double>& Out) {
+  return (!Line.empty() && (IsDecimalDigit(Line.front()) || Line.front() == '-') && ReadSimpleNumbers(Line, Out)) ||
+         ReadGeneralNumbers(Line, Out);
+}
+
 // Plain lines handed to the tokeniser before the rest of a run is read directly, so that
 // the file's head, its settings and the data-set breaks come out as for the whole file.
 constexpr size_t kTokenisedRunLines = 10;
@@ -162,6 +226,8 @@ constexpr size_t kScanBuffer = size_t{1} << 20;
 
 // Wider number lines are left to the tokeniser (one array per column would not pay).
 constexpr size_t kMaxDirectWidth = 256;
+// Rows up to this width are read straight from the buffer while a run goes on.
+constexpr size_t kStraightWidth = 16;
 
 // Bytes scanned between two polls for an abort: well under a millisecond of reading.
 constexpr uint64_t kAbortPollBytes = uint64_t{64} << 10;
@@ -331,24 +397,50 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
   // An abort ends the import; any other failure here leaves the file to the tokeniser.
   bool polling = false;
   uint64_t pollAt = 0;
+  // Rows of the run read straight (see below) unless most show a form they do not take; the
+  // offset of the row they refused last, and the refused rows that were rows of the run.
+  constexpr uint64_t kNoOffset = ~uint64_t{0};
+  bool straight = true;
+  uint64_t refused = kNoOffset;
+  size_t refusedRows = 0;
   if (!scanned) try {
     for (;;) {
-      // One number a line (a recorder's samples): while the run goes on, each line is read
-      // straight, its end found by reading it; a line of any other form goes the general way
-      // below, which reads it to the same value where it is plain.
+      // One number a line (a recorder's samples), and rows of the run's width in the simplest form
+      // (see ReadSimpleNumbers): while the run goes on, each row is read straight, its end found by
+      // reading it; a line of any other form goes the general way below, which reads it to the
+      // same values where it is plain.
       if (width == 1 && runLines > 0 && tailLines == 0) {
         const char* const b0 = buf.data();
         const char* const e = b0 + have;
         while (pos < have && base + pos < pollAt) {
           const char* q = b0 + pos;
           double v = 0.0;
-          if (!ReadShortDecimal(q, e, '\n', '\r', false, v) || q >= e) break;
+          if (!ReadShortDecimal(q, e, '\n', '\r', false, v, true) || q >= e) break;
           size_t nl = static_cast<size_t>(q - b0);
           if (*q == '\r') {
             if (q + 1 >= e || q[1] != '\n') break;
             ++nl;
           }
           cols[0].push_back(v);
+          ++runLines;
+          if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
+          endStart = lastStart;
+          lastStart = base + pos;
+          ++lineCount;
+          pos = nl + 1;
+        }
+      } else if (straight && width <= kStraightWidth && runLines > 0 && tailLines == 0) {
+        const char* const b0 = buf.data();
+        const char* const e = b0 + have;
+        std::array<double, kStraightWidth> row;
+        while (pos < have && base + pos < pollAt) {
+          const char* const q = ReadStraightRow(b0 + pos, e, width, row.data());
+          if (q == nullptr) {
+            refused = base + pos;
+            break;
+          }
+          const size_t nl = static_cast<size_t>(q - b0);
+          for (size_t k = 0; k < width; ++k) cols[k].push_back(row[k]);
           ++runLines;
           if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
           endStart = lastStart;
@@ -391,9 +483,13 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
       if (!nl && end < i) i = end;  // a last line ended by CR alone
       const std::string_view text(buf.data() + start, end - start);
       line.clear();
-      const bool plain = ReadPlainNumbers(text, line);
+      // (the general way alone where the run's rows are of a form the simple reading refuses)
+      const bool plain = straight ? ReadPlainNumbers(text, line) : ReadGeneralNumbers(text, line);
       const size_t w = line.size();
       if (plain && w > 0 && runLines > 0 && tailLines == 0 && w == width) {
+        // rows of the run that the straight reading refused: where most are, the run's rows are of a
+        // form it does not read (decimal commas), which it need not try on each of them
+        if (nl && base + start == refused && ++refusedRows >= 64 && refusedRows > runLines / 2) straight = false;
         for (size_t c = 0; c < w; ++c) cols[c].push_back(line[c]);
         ++runLines;
         if (runLines == kTokenisedRunLines) cut = base + std::min(i + 1, have);
@@ -421,6 +517,8 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
         runLines = 1;
         tailLines = 0;
         width = w;
+        straight = true;
+        refusedRows = 0;
       } else if (runLines > 0 && tailLines++ == 0) {
         tailStart = base + start;  // the run ends here; it may still be the last one
       }
@@ -1041,6 +1139,16 @@ namespace {
 // hold had it been printed in that unit. A product adds digits of its own (0.083 ms times 1e-3
 // is 8.3000000000000005e-05), and the digits printed are what tells a grid printed to them.
 double ShiftedDecimal(double V, int Shift) {
+  // The common short form without printing: its digits times an exact power of ten round as
+  // reading their text does (both exact, one operation).
+  int64_t digits = 0;
+  int32_t power = 0;
+  if (ShortDecimalForm(V, digits, power, false) &&
+      (std::abs(power + Shift) <= 22 || (ShortDecimalForm(V, digits, power) && std::abs(power + Shift) <= 22))) {
+    const int32_t p = power + Shift;
+    const double w = static_cast<double>(digits);
+    return p >= 0 ? w * kExactPowersOfTen[static_cast<size_t>(p)] : w / kExactPowersOfTen[static_cast<size_t>(-p)];
+  }
   char buf[48];
   const auto r = std::to_chars(buf, buf + 32, V, std::chars_format::scientific);
   const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;

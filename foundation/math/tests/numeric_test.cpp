@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/core/errors.h"
@@ -172,6 +176,83 @@ TEST(NumericCompare, ValuesAndRanges) {
 }
 
 // ---------------------------------------------------------------- swaps, clamps, extrema
+
+// The form printing X in the shortest way gives (to_chars), which the fast form must equal.
+TShortestDecimal PrintedForm(double X, int64_t& Significand, int32_t& Power) {
+  char Buf[64];
+  const auto Res = std::to_chars(Buf, Buf + sizeof Buf, X, std::chars_format::scientific);
+  const char* E = std::find(Buf, Res.ptr, 'e');
+  std::string Digits;
+  for (const char* C = Buf; C < E; ++C)
+    if (*C >= '0' && *C <= '9') Digits += *C;
+  TShortestDecimal R;
+  R.Digits = static_cast<int32_t>(Digits.size());
+  std::from_chars(E + (E[1] == '+' ? 2 : 1), Res.ptr, R.Exponent);
+  Significand = std::stoll(Digits) * (X < 0.0 ? -1 : 1);
+  Power = R.Exponent - R.Digits + 1;
+  return R;
+}
+
+TEST(NumericCompare, ShortDecimalFormAsPrinted) {
+  // Where the fast form is taken it is the printed one; both forms agree everywhere: at the ends of
+  // its range, next to powers of ten, at 15 digits (taken) and 16 and 17 (printed), and for
+  // decimals of 1 to 17 digits and their neighbours over many decades.
+  int Taken = 0;
+  const auto Check = [&](double X) {
+    int64_t Printed = 0, Fast = 0;
+    int32_t PrintedPower = 0, FastPower = 0;
+    const TShortestDecimal P = PrintedForm(X, Printed, PrintedPower), S = ShortestDecimal(X);
+    EXPECT_EQ(S.Digits, P.Digits) << X;
+    EXPECT_EQ(S.Exponent, P.Exponent) << X;
+    if (ShortDecimalForm(X, Fast, FastPower)) {
+      ++Taken;
+      EXPECT_EQ(Fast, Printed) << X;
+      EXPECT_EQ(FastPower, PrintedPower) << X;
+      // untrimmed: the same number with its trailing zeros
+      int64_t Untrimmed = 0;
+      int32_t UntrimmedPower = 0;
+      ASSERT_TRUE(ShortDecimalForm(X, Untrimmed, UntrimmedPower, false)) << X;
+      ASSERT_LE(UntrimmedPower, FastPower) << X;
+      int64_t Scaled = Fast;
+      for (int32_t K = UntrimmedPower; K < FastPower; ++K) Scaled *= 10;
+      EXPECT_EQ(Untrimmed, Scaled) << X;
+    }
+  };
+  struct Case {
+    double X;
+    bool Taken;
+  } Cases[] = {{1e-7, true},          {-1e-7, true},         {9.9999999999999e-8, false}, {1e15, false},
+               {999999999999999.0, true}, {999999999999999.9, false}, {0.1 + 0.2, false}, {0.3, true},
+               {1.0 / 48000, false},  {-2.0833333e-05, true}, {24000.0, true},       {-10.0, true},
+               {123456789012345.0, true}, {0.1234567890123456, false}, {2.0833e-2, true}, {0.0, false},
+               {std::numeric_limits<double>::quiet_NaN(), false}, {5e-324, false}};
+  for (const Case& C : Cases) {
+    int64_t D = 0;
+    int32_t E = 0;
+    EXPECT_EQ(ShortDecimalForm(C.X, D, E), C.Taken) << C.X;
+    if (C.X != 0.0 && std::isfinite(C.X)) Check(C.X);
+  }
+  for (int32_t E = -9; E <= 16; ++E)
+    for (const double M : {1.0, 9.99999999999999, 9.999999999999999, 99999999999999.9, 1.5}) {
+      double X = M * std::pow(10.0, E);
+      for (int K = 0; K < 3; ++K, X = std::nextafter(X, 0.0)) Check(X), Check(-X);
+      X = M * std::pow(10.0, E);
+      for (int K = 0; K < 3; ++K, X = std::nextafter(X, 1e300)) Check(X);
+    }
+  std::mt19937_64 Random(7);
+  for (int I = 0; I < 100000; ++I) {
+    const int Digits = 1 + static_cast<int>(Random() % 17);
+    const uint64_t Top = static_cast<uint64_t>(std::pow(10.0, Digits));
+    const int Exponent = static_cast<int>(Random() % 36) - 24;
+    const std::string Text = std::to_string(Random() % Top) + "e" + std::to_string(Exponent);
+    double X = 0.0;
+    std::from_chars(Text.data(), Text.data() + Text.size(), X);
+    if (X == 0.0) continue;
+    Check(I % 2 ? -X : X);
+    Check(std::nextafter(X, 1e300));
+  }
+  EXPECT_GT(Taken, 30000);
+}
 
 TEST(NumericExtrema, SwapsAndClamps) {
   TRange R{1, 2};

@@ -354,6 +354,10 @@ TEST(DataSet, LargeSetsCleanAndRangeAsPointByPoint) {
       {"falls at the end", {{n - 1, {0.5, 9}}}},
       {"equal abscissas across borders and at the end",
        {{b1, {b1 + 0.0, 5}}, {b2, {b2 * (1 + 1e-14), 6}}, {n - 1, {n - 1.0, 4}}}},
+      // relative differences just within and beyond 1e-12 (of their sum); two values next to 0
+      {"abscissas at the tolerance of equality",
+       {{b2, {b2 * (1 + 2.1e-12), 6}}, {n - 1, {(n - 1.0) * (1 + 1.99e-12), 4}}}},
+      {"abscissas next to 0", {{0, {1e-22, 1}}, {1, {3e-22, 2}}}},
       // the smallest value twice, the first one kept; NaN first, NaN at a chunk's start
       {"-0 before 0", {{10, {11, -0.0}}, {b1 + 10, {b1 + 11.0, 0.0}}}},
       {"nan first", {{0, {NAN, 1}}, {1, {2, NAN}}}},

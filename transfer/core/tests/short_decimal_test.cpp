@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -75,6 +77,54 @@ TEST(ShortDecimal, RefusesWhatItCannotReadExactly) {
   double v = 0.0;
   ASSERT_TRUE(ReadShortDecimal(p, c.data() + c.size(), ';', ';', true, v));
   EXPECT_EQ(v, 20.12345678);
+}
+
+// Far: up to 19 digits and exponents beyond 10^22 read by the product with a power of five, bit
+// for bit as from_chars reads them, or left to it (subnormal, infinite, a product that cannot
+// tell the rounding).
+TEST(ShortDecimal, FarNumbersAsFromChars) {
+  long read = 0;
+  const auto expectSame = [&](const std::string& Text) {
+    SCOPED_TRACE(Text);
+    const char* p = Text.data();
+    double v = 0.0;
+    if (!ReadShortDecimal(p, Text.data() + Text.size(), ' ', '\t', false, v, true)) return;
+    ++read;
+    double want = 0.0;
+    const auto r = std::from_chars(Text.data(), Text.data() + Text.size(), want);
+    EXPECT_EQ(r.ptr, p);
+    EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << v << " " << want;
+  };
+  // Halves between two doubles and the 19-digit numbers next to them; the ends of the range.
+  for (const char* t :
+       {"9007199254740993", "9007199254740995", "18014398509481985", "18014398509481987", "9223372036854775807",
+        "9999999999999999999", "1.0000000000000000E+000", "2.0000619999999999E+004", "1.234567890E-95",
+        "-1.234567890E+95", "7.038531e-26", "1.7976931348623157E+308", "1.7976931348623158e308",
+        "1.7976931348623159e308", "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9e-324", "1e-342",
+        "1e-343", "1e308", "1e309", "8.98846567431158e307", "5.0216813883093446e-13", "4.5035996273704985e15",
+        "2.225073858507201136057409796709131975934819546351645648e-308", "3.4028235677973366e38",
+        "1.00000000000000011102230246251565404236316680908203125", "9007199254740992.5e-5",
+        "1152921504606846977e10", "1152921504606846975e-10"})
+    expectSame(t);
+  EXPECT_GT(read, 15);
+  // random digits of every length at every exponent, and doubles printed to few and many digits
+  std::mt19937_64 rng(11);
+  char buf[64];
+  for (int i = 0; i < 100000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 19);
+    uint64_t top = 1;
+    for (int k = 0; k < digits; ++k) top *= 10;
+    std::snprintf(buf, sizeof buf, "%llue%d", static_cast<unsigned long long>(rng() % top),
+                  static_cast<int>(rng() % 700) - 350);
+    expectSame(buf);
+    const uint64_t bits = rng();
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(rng() % 19), x);
+    expectSame(buf);
+  }
+  EXPECT_GT(read, 150000);
 }
 
 }  // namespace

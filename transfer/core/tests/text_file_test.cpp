@@ -881,6 +881,16 @@ TEST(TextFile, NumberLinesReadDirectlyEqualTheTokenisedPath) {
     cases.push_back({std::string("cut off inside: ") + cut,
                      FixedLines(30) + "1000 " + cut + "\n" + cut + " 5\n" + FixedLines(30, "\r\n"), true});
   }
+  // Tab rows with points (the one-pass reading of simple rows) and rows of mixed or doubled
+  // separators among simple ones, which only the general way reads.
+  std::string tabForms = NumberForms(40, false, true) + NumberForms(60, false, false, 41);
+  std::replace(tabForms.begin(), tabForms.end(), ' ', '\t');
+  cases.push_back({"number forms, tabs and points", tabForms, true});
+  std::string mixed = FixedLines(20);
+  for (const char* l : {"1  2\n", "2 3\t\n", " 3 4\n", "4\t 5\n", "5 \t6\n", "6\t\t7\n", "7 8 \n", "8\t9 \n",
+                        "9 1e-30\n", "10\t-1.25e+300\n", "11 12345678901234567\n", "12 1e400\n", "13\t1.5e-320\n"})
+    mixed += std::string(l) + FixedLines(3).substr(0, 36);
+  cases.push_back({"simple rows beside mixed and doubled separators", mixed + FixedLines(20), true});
   cases.push_back({"cut off at the end, decimal commas", "a\tb\tc\n" + NumberLines(40, "\t", true) + "9\t1,5e-", true});
   cases.push_back({"cut off inside, decimal commas",
                    "a\tb\tc\n" + NumberLines(20, "\t", true) + "9\t1,5e-\t2\n" + NumberLines(40, "\t", true), true});
