@@ -409,6 +409,15 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
       // (see ReadSimpleNumbers): while the run goes on, each row is read straight, its end found by
       // reading it; a line of any other form goes the general way below, which reads it to the
       // same values where it is plain.
+      // A line of the run read straight, its line end at nl: counted, and the next one begun.
+      const auto takeLine = [&](size_t nl) {
+        ++runLines;
+        if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
+        endStart = lastStart;
+        lastStart = base + pos;
+        ++lineCount;
+        pos = nl + 1;
+      };
       if (width == 1 && runLines > 0 && tailLines == 0) {
         const char* const b0 = buf.data();
         const char* const e = b0 + have;
@@ -422,12 +431,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
             ++nl;
           }
           cols[0].push_back(v);
-          ++runLines;
-          if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
-          endStart = lastStart;
-          lastStart = base + pos;
-          ++lineCount;
-          pos = nl + 1;
+          takeLine(nl);
         }
       } else if (straight && width <= kStraightWidth && runLines > 0 && tailLines == 0) {
         const char* const b0 = buf.data();
@@ -441,12 +445,7 @@ bool TWekTextFile::TryFastLoad(std::istream& In, uint64_t Size, const std::strin
           }
           const size_t nl = static_cast<size_t>(q - b0);
           for (size_t k = 0; k < width; ++k) cols[k].push_back(row[k]);
-          ++runLines;
-          if (runLines == kTokenisedRunLines) cut = base + std::min(nl + 1, have);
-          endStart = lastStart;
-          lastStart = base + pos;
-          ++lineCount;
-          pos = nl + 1;
+          takeLine(nl);
         }
       }
       const void* nl = pos < have ? std::memchr(buf.data() + pos, '\n', have - pos) : nullptr;
