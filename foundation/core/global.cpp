@@ -123,9 +123,13 @@ void InitMemoryLimit() {
   // the system at once: memory the system hands out anew costs a page fault
   // per 4 KiB (tens of microseconds each under a hypervisor), which made
   // reading a list of curves again take up to 50 times a copy of its bytes.
-  // Blocks up to 32 MiB come from the heap, and up to 256 MiB of it may lie free.
+  // Blocks up to 32 MiB come from the heap, and up to a sixteenth of the
+  // memory (256 MiB to 1 GiB) may lie free in it: past that bound the heap
+  // gives back all but its top pad at once, and a list of 200 MB of long
+  // curves read again (a project reopened) found most of its pages gone.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::clamp<uint64_t>(PhysicalMemoryBytes() / 16, uint64_t{256} << 20,
+                                                                   uint64_t{1} << 30)));
   // A worker thread's heap gives its pages back as soon as its top is free, whatever the
   // threshold above: each import job on a fresh thread then faulted its memory in anew (an
   // import of 20000 blocks took three times as long threaded as inline). Kept up to 64 MiB.
