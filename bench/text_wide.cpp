@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/peak_memory.h"
+#include "foundation/core/global.h"
 #include "platform/qt/offscreen_app.h"
 #include "transfer/core/text_file.h"
 #include "transfer/graphs/tests/import_fixtures.h"
@@ -91,6 +92,7 @@ BENCHMARK(BM_WideTextIntoGraph)
     ->Iterations(1);
 
 void BM_LongLine(benchmark::State& state) {
+  kelo::InitMemoryLimit();
   const size_t bytes = (std::getenv("KELO_BENCH_LARGE") ? size_t{100} : size_t{10}) << 20;
   const std::string path = TempName("kelo_bench_line_");
   {
