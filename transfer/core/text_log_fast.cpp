@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -30,6 +31,8 @@ constexpr int32_t kDateParamList = 5;  // the Date list of the six parameter lis
 // control file and the date settings at the rows come out as for the whole file, and so that
 // the reading of rows can be checked against the tokeniser's.
 constexpr size_t kTokenisedLogLines = 10;
+// The rows of a run are read as it is found when the run begins within this share of the file.
+constexpr size_t kEarlyHeadShare = 8;
 
 std::string FormatText(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatText(const char* Fmt, ...) {
@@ -161,6 +164,9 @@ class LineStream {
 
  private:
   void Refill() {
+    // Other readers of the file may have moved its position meanwhile.
+    FIn.clear();
+    FIn.seekg(static_cast<std::streamoff>(FBase + FHave));
     std::memmove(FBuf.data(), FBuf.data() + FPos, FHave - FPos);
     FBase += FPos;
     FHave -= FPos;
@@ -190,6 +196,60 @@ bool ReadBytes(std::istream& In, size_t From, size_t To, std::string& Out) {
   In.read(Out.data(), static_cast<std::streamsize>(Out.size()));
   return static_cast<size_t>(In.gcount()) == Out.size();
 }
+
+// The rows of a run, read line by line after its tokenised lines. A line that is no row only
+// moves the tokenised part behind it (it is no key: the date settings stay); rows may hold
+// different counts of numbers.
+class RunRows {
+ public:
+  // Start: where the run begins; Rows: the rows expected (room is kept for them); Bytes: the
+  // most bytes of lines to come; Room: the numbers kept free before the rows' numbers.
+  RunRows(const TWekDateSettings& Settings, TWekLogRowForm Form, size_t Start, size_t Rows, size_t Bytes, size_t Room)
+      : Start(Start), FReader(Settings, Form), FRoom(Room), FBound(Room + Bytes / 2 + 16), FCount(Room) {
+    Dates.reserve(Rows + kLogLeadRoom);
+    Values.Counts.reserve(Rows);
+    // A number takes two bytes of a line at least.
+    Values.Block = TNumberBlock(FBound);
+    Values.First = Room;
+  }
+  // The line of the run at Index (kTokenisedLogLines for the first after the tokenised ones),
+  // its next line at file offset After. False when its numbers do not fit (the file grew).
+  bool Take(std::string_view Line, size_t Index, size_t After) {
+    double* const out = Values.Block.data();
+    double d = 0.0;
+    size_t got = 0;
+    if (!FReader.Read(Line, d, out + FCount, FBound - FCount, got)) {
+      if (got == SIZE_MAX) return false;
+      FCount = FRoom;
+      Values.Counts.clear();
+      Dates.clear();
+      NanRows.clear();
+      Start = After;
+      StartLine = Index + 1;
+      FSkip = kTokenisedLogLines;
+    } else if (FSkip > 0) {
+      --FSkip;  // the tokenised lines before the rows
+    } else {
+      if (std::any_of(out + FCount, out + FCount + got, [](double v) { return std::isnan(v); }))
+        NanRows.push_back(static_cast<int64_t>(Dates.size()));
+      Dates.push_back(d);
+      Values.Counts.push_back(static_cast<uint32_t>(got));
+      FCount += got;
+    }
+    return true;
+  }
+
+  std::vector<double> Dates;
+  TWekRowValues Values;
+  std::vector<int64_t> NanRows;
+  size_t Start;          // where the tokenised part of the run begins
+  size_t StartLine = 0;  // its first line in the run
+
+ private:
+  TWekLogLineReader FReader;
+  size_t FRoom, FBound, FCount;
+  size_t FSkip = 0;
+};
 
 bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
@@ -430,69 +490,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return giveUp();
   }
 
-  // The last run of lines that begin with a digit (after blanks), with no blank line between
-  // them and only blank lines after them. Such lines are never keys: the date settings stay
-  // the same over the whole run.
   const size_t size = static_cast<size_t>(Size);
-  size_t runStart = 0, runLines = 0, runEnd = 0;
-  std::string tail;
-  // Large files are read on several threads (text_log_parallel.h), with the same outcome;
-  // the scans below run where the threads leave the decision to them.
-  TLogParallelReader parallel(fileName, Size, Parallel);
-  bool found = false;
-  if (parallel.Usable()) {
-    uint64_t start = 0, end = 0;
-    size_t count = 0;
-    switch (parallel.FindRun(start, count, end)) {
-      case TLogParallelReader::TFound::Run:
-        runStart = static_cast<size_t>(start);
-        runLines = count;
-        runEnd = static_cast<size_t>(end);
-        found = true;
-        break;
-      case TLogParallelReader::TFound::NoRun:
-        return giveUp();
-      case TLogParallelReader::TFound::Retry:
-        break;
-    }
-    if (found && (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)))
-      return giveUp();
-  }
-  if (!found) try {
-    LineStream lines(In, size, 0, Parallel.ScanBytes);
-    std::string_view t;
-    size_t begin = 0, after = 0;
-    bool blankAfter = false;
-    while (lines.Next(t, begin, after)) {
-      size_t i = 0;
-      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-      if (i == t.size()) {
-        blankAfter = runLines > 0;
-        continue;
-      }
-      if (!IsDigitChar(t[i])) {
-        runLines = 0;
-      } else if (runLines > 0 && !blankAfter) {
-        ++runLines;
-        runEnd = after;
-      } else {
-        runStart = begin;
-        runLines = 1;
-        runEnd = after;
-      }
-      blankAfter = false;
-    }
-    if (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)) return giveUp();
-  } catch (const std::exception&) {
-    return giveUp();
-  }
-
-  // The text before the rows (the run's first lines with it) and the blank lines after them,
-  // tokenised; false unless the tokeniser read those lines of the run as this reader does.
+  // The text before the rows (the run's first lines with it) and Tail, the blank lines after
+  // them, tokenised; false unless the tokeniser read those lines of the run as this reader does.
   TWekDateSettings dates;
   TWekLogRowForm form = TWekLogRowForm::DateAndTime;
   size_t headCut = 0;  // where the rows begin
-  const auto tokeniseHead = [&](size_t Start, size_t Rows) {
+  const auto tokeniseHead = [&](size_t Start, size_t Rows, const std::string& Tail) {
     restart();
     size_t tailCount = 0;
     try {
@@ -506,7 +510,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       if (run.size() < kTokenisedLogLines || !ReadBytes(In, 0, headCut, head)) return false;
       SetText(head, false);
       std::string().swap(head);
-      TStringVector blank = SplitTextLines(tail);
+      TStringVector blank = SplitTextLines(Tail);
       tailCount = blank.size();
       for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size() + Rows)});
       Interpret();
@@ -547,8 +551,111 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return true;
   };
 
+  // Room before the rows' numbers for the curves of the line objects before them (a valid
+  // line object holds more numbers than its curve).
+  const auto leadRoom = [&] {
+    size_t room = 0;
+    for (const TWekLineStrings& l : LineObjects) room += static_cast<size_t>(std::max(l.ValueCount(), 0));
+    return std::min(room, kLogLeadNumbers);
+  };
+  // What a run's rows may take: a row costs its numbers (a number takes two bytes of text at
+  // least), its date twice (parameter and name) and its count.
+  const auto checkMemory = [](size_t Rows, uint64_t LineBytes) {
+    CheckMemoryLimit(static_cast<uint64_t>(Rows) * (LineBytes / 2 * sizeof(double) + 24));
+  };
+
+  // The last run of lines that begin with a digit (after blanks), with no blank line between
+  // them and only blank lines after them. Such lines are never keys: the date settings stay
+  // the same over the whole run.
+  size_t runStart = 0, runLines = 0, runEnd = 0;
+  std::string tail;
+  // Large files are read on several threads (text_log_parallel.h), with the same outcome;
+  // the scans below run where the threads leave the decision to them.
+  TLogParallelReader parallel(fileName, Size, Parallel);
+  bool found = false;
+  if (parallel.Usable()) {
+    uint64_t start = 0, end = 0;
+    size_t count = 0;
+    switch (parallel.FindRun(start, count, end)) {
+      case TLogParallelReader::TFound::Run:
+        runStart = static_cast<size_t>(start);
+        runLines = count;
+        runEnd = static_cast<size_t>(end);
+        found = true;
+        break;
+      case TLogParallelReader::TFound::NoRun:
+        return giveUp();
+      case TLogParallelReader::TFound::Retry:
+        break;
+    }
+    if (found && (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)))
+      return giveUp();
+  }
+  // On one thread the rows of the first run of more lines than the tokenised ones are read as
+  // the run is found, with the head tokenised as for the last run: in most logs it is the last,
+  // and the file passes once. Rows read so are dropped where a line ends their run.
+  std::optional<RunRows> early;
+  TWekDateSettings earlyDates;
+  TWekLogRowForm earlyForm = TWekLogRowForm::DateAndTime;
+  size_t earlyRoom = 0;
+  const auto readEarly = [&](size_t RowsAt) {
+    // Only under a small head: it is tokenised anew when the run is not the last.
+    if (RowsAt > size / kEarlyHeadShare) return;
+    try {
+      if (!tokeniseHead(runStart, 0, std::string()) || headCut != RowsAt) return;
+      // As many rows as lines of the tokenised ones' length fit in the rest of the file.
+      const uint64_t lineBytes = (RowsAt - runStart) / kTokenisedLogLines + 1;
+      const size_t rows = static_cast<size_t>((size - RowsAt) / lineBytes + 1);
+      checkMemory(rows, lineBytes);
+      earlyRoom = leadRoom();
+      early.emplace(dates, form, runStart, rows + rows / 8, size - RowsAt, earlyRoom);
+      earlyDates = dates;
+      earlyForm = form;
+    } catch (const std::exception&) {
+      early.reset();
+    }
+  };
+  if (!found) try {
+    LineStream lines(In, size, 0, Parallel.ScanBytes);
+    std::string_view t;
+    size_t begin = 0, after = 0;
+    bool blankAfter = false, triedEarly = false;
+    while (lines.Next(t, begin, after)) {
+      size_t i = 0;
+      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+      if (i == t.size()) {
+        blankAfter = runLines > 0;
+        continue;
+      }
+      if (!IsDigitChar(t[i])) {
+        runLines = 0;
+      } else if (runLines > 0 && !blankAfter) {
+        ++runLines;
+        runEnd = after;
+      } else {
+        runStart = begin;
+        runLines = 1;
+        runEnd = after;
+      }
+      blankAfter = false;
+      if (runLines <= kTokenisedLogLines) {
+        early.reset();
+        continue;
+      }
+      if (!triedEarly) {
+        triedEarly = true;
+        readEarly(begin);
+      }
+      if (early && !early->Take(t, runLines - 1, after)) early.reset();
+    }
+    if (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)) return giveUp();
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+
   size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
-  if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
+  // With no blank lines after the rows read early, the head stands as tokenised for them.
+  if ((!early || !tail.empty()) && !tokeniseHead(start, runLines - kTokenisedLogLines, tail)) return giveUp();
   const TWekDateSettings headDates = dates;
   const TWekLogRowForm headForm = form;
   std::vector<double> rowDates;
@@ -556,17 +663,11 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   std::vector<int64_t> nanRows;
   bool read = false;
   TLogRunLines got;
-  // Room before the rows' numbers for the curves of the line objects before them (a valid
-  // line object holds more numbers than its curve).
-  size_t room = 0;
-  for (const TWekLineStrings& l : LineObjects) room += static_cast<size_t>(std::max(l.ValueCount(), 0));
-  room = std::min(room, kLogLeadNumbers);
-  try {
-    const size_t rows = runLines - kTokenisedLogLines;
-    // A row costs its numbers (a number takes two bytes of text at least), its date twice
-    // (parameter and name) and its count.
-    const uint64_t lineBytes = (runEnd - runStart) / runLines + 1;
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 24));
+  const size_t room = leadRoom();
+  if (early && (!(dates == earlyDates) || form != earlyForm || room != earlyRoom)) early.reset();
+  // The rows read early were checked for before.
+  if (!early) try {
+    checkMemory(runLines - kTokenisedLogLines, (runEnd - runStart) / runLines + 1);
   } catch (const std::exception&) {
     return giveUp();
   }
@@ -603,50 +704,28 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return giveUp();
   }
   if (!read) try {
-    const size_t rows = runLines - kTokenisedLogLines;
-    rowDates.reserve(rows + kLogLeadRoom);
-    rowValues.Counts.reserve(rows);
-    // A number takes two bytes of a line at least.
-    const size_t bound = room + (runEnd - headCut) / 2 + 16;
-    rowValues.Block = TNumberBlock(bound);
-    rowValues.First = room;
-    double* const out = rowValues.Block.data();
-    size_t n = room;
-    // A line that is no row only moves the tokenised part behind it (it is no key: the
-    // date settings stay). Rows may hold different counts of numbers.
-    TWekLogLineReader reader(dates, form);
-    size_t skip = 0, begin = 0, after = 0;
-    LineStream lines(In, size, headCut, Parallel.ScanBytes);
-    std::string_view t;
-    for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
-      double d = 0.0;
-      size_t got = 0;
-      const bool row = reader.Read(t, d, out + n, bound - n, got);
-      if (!row) {
-        if (got == SIZE_MAX) return giveUp();  // the file grew meanwhile
-        n = room;
-        rowValues.Counts.clear();
-        rowDates.clear();
-        nanRows.clear();
-        start = after;
-        startLine = index + 1;
-        skip = kTokenisedLogLines;
-      } else if (skip > 0) {
-        --skip;  // the tokenised lines before the rows
-      } else {
-        if (std::any_of(out + n, out + n + got, [](double v) { return std::isnan(v); }))
-          nanRows.push_back(static_cast<int64_t>(rowDates.size()));
-        rowDates.push_back(d);
-        rowValues.Counts.push_back(static_cast<uint32_t>(got));
-        n += got;
-      }
+    // The rows read early, else read now.
+    std::optional<RunRows> now;
+    if (!early) {
+      now.emplace(dates, form, runStart, runLines - kTokenisedLogLines, runEnd - headCut, room);
+      size_t begin = 0, after = 0;
+      LineStream lines(In, size, headCut, Parallel.ScanBytes);
+      std::string_view t;
+      for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index)
+        if (!now->Take(t, index, after)) return giveUp();  // the file grew meanwhile
     }
+    RunRows& r = early ? *early : *now;
+    rowDates = std::move(r.Dates);
+    rowValues = std::move(r.Values);
+    nanRows = std::move(r.NanRows);
+    start = r.Start;
+    startLine = r.StartLine;
   } catch (const std::exception&) {
     return giveUp();
   }
   if (rowDates.empty()) return giveUp();
   if (startLine > 0) {
-    if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates) || form != headForm) return giveUp();
+    if (!tokeniseHead(start, rowDates.size(), tail) || !(dates == headDates) || form != headForm) return giveUp();
   }
   if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
   LogRows.Dates = std::move(rowDates);

@@ -392,6 +392,18 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
            LogLines(50, 0, 7, "\n", 150) + "// note\n" + LogLines(50, 0, 7, "\n", 200) + "\n" +
            LogLines(50, 0, 7, "\n", 250),
        true, kLogCtrl},
+      // the rows of the first long run are read as it is found, and dropped where it is not the last
+      {"log, an earlier run ended by text",
+       "x x 1 2 3 4\n" + LogLines(200, 0) + "// note\n" + LogLines(100, 0, 7, "\n", 200), true, kLogCtrl, true},
+      {"log, an earlier run ended by a blank line",
+       "x x 1 2 3 4\n" + LogLines(200, 0) + " \t\n" + LogLines(100, 0, 7, "\n", 200), true, kLogCtrl, true},
+      {"log, date settings between the runs",
+       "x x 1 2 3 4\n" + LogLines(200, 0) + "DateSeparator=-\nDateFormat=YMD\n" + LogLines(100, 2, 7, "\n", 200),
+       true, kLogCtrl},
+      {"log, dates without a time, an earlier run of timed rows",
+       "x 1 2 3 4\n" + LogLines(200, 0) + "// note\n" + LogLines(100, 4, 97, "\n", 200), true, kLogValuesCtrl},
+      {"log, an earlier run of dates without a time, then timed rows",
+       "x x 1 2 3 4\n" + LogLines(200, 4, 97) + "// note\n" + LogLines(100, 0, 7, "\n", 200), true, kLogCtrl},
       {"log, no date or stray text in the last run",
        "x x 1 2 3 4\n" + LogLines(50, 0) + "7 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 50) +
            "01.02.2024 10:00:00 1 2 x 4\n" + LogLines(50, 0, 7, "\n", 55),
