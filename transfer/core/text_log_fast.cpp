@@ -54,6 +54,19 @@ constexpr std::array<bool, 256> PlainLogChars() {
 constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+
+// Texts of 8 to 16 bytes, as dates are, compared in two loads each.
+bool SameText(std::string_view A, std::string_view B) {
+  const size_t n = A.size();
+  if (n != B.size()) return false;
+  if (n < 8 || n > 16) return A == B;
+  uint64_t a[2], b[2];
+  std::memcpy(&a[0], A.data(), 8);
+  std::memcpy(&a[1], A.data() + n - 8, 8);
+  std::memcpy(&b[0], B.data(), 8);
+  std::memcpy(&b[1], B.data() + n - 8, 8);
+  return a[0] == b[0] && a[1] == b[1];
+}
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
   return TryReadItemNumber(Item, v) || IsNonFiniteNumberText(Item);
@@ -66,19 +79,21 @@ enum class TShape { Other, Valid, Invalid };
 // A date of three parts of digits with the settings' separator ("01.03.2024", "3/1/2024",
 // "2024-03-01"), its year of three or four digits: read as TryParseDate reads it. Such an item
 // is never a number (one holds at most one point and no other separator), so that the
-// tokeniser takes it as a date whenever it is a valid one.
-TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, double& Date) {
+// tokeniser takes it as a date whenever it is a valid one. Month keeps the month last read:
+// within a month the date is its first day's plus the day's number, exactly so.
+TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, TWekLogMonth& Month, double& Date) {
   const char sep = S.DateSeparator;
   if (sep == 0 || IsDigitChar(sep) || sep == 'e' || sep == 'E' || sep == ',') return TShape::Other;
   int32_t parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
   size_t i = 0;
   for (int k = 0; k < 3; ++k) {
-    while (i < T.size() && IsDigitChar(T[i]) && digits[k] < 5) {
-      parts[k] = parts[k] * 10 + (T[i] - '0');
-      ++digits[k];
-      ++i;
-    }
-    if (digits[k] == 0 || digits[k] > 4) return TShape::Other;
+    // Each part in a register: at most four digits.
+    const size_t from = i, to = std::min(T.size(), from + 5);
+    int32_t part = 0;
+    for (; i < to && IsDigitChar(T[i]); ++i) part = part * 10 + (T[i] - '0');
+    if (i == from || i - from > 4) return TShape::Other;
+    parts[k] = part;
+    digits[k] = static_cast<int32_t>(i - from);
     if (k < 2) {
       if (i >= T.size() || T[i] != sep) return TShape::Other;
       ++i;
@@ -92,7 +107,15 @@ TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, double& Date
     default: d = parts[0], m = parts[1], y = parts[2]; break;
   }
   if (digits[S.DateFormat == dfmt_YMD ? 0 : 2] <= 2) return TShape::Other;  // a two-digit year's century
-  return EncodeDateChecked(y, m, d, Date) ? TShape::Valid : TShape::Invalid;
+  if (y != Month.Year || m != Month.Month) {
+    Month.Year = y;
+    Month.Month = m;
+    Month.Days = DaysInMonth(y, m);
+    if (Month.Days > 0 && !EncodeDateChecked(y, m, 1, Month.First)) Month.Days = 0;
+  }
+  if (d < 1 || d > Month.Days) return TShape::Invalid;
+  Date = Month.First + (d - 1);
+  return TShape::Valid;
 }
 
 // A time "h:mm:ss" (hours of one or two digits, the settings' separator ':', no fraction and
@@ -281,9 +304,9 @@ bool SameAsTokenised(const TWekLineStrings& L, TWekLogRowForm Form, double Date,
 // ---------------------------------------------------------------- one line
 
 bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
-  if (Item != FLastDate) {
+  if (!SameText(Item, FLastDate)) {
     FLastDate.assign(Item);
-    const TShape plain = ReadPlainDate(Item, FSettings, FLastDateValue);
+    const TShape plain = ReadPlainDate(Item, FSettings, FMonth, FLastDateValue);
     FLastDatePlain = plain == TShape::Valid;
     // The tokeniser tries a number first.
     FLastDateOk = plain != TShape::Other ? plain == TShape::Valid

@@ -55,6 +55,12 @@ struct TWekLogRows {
   void Clear() { *this = TWekLogRows(); }
 };
 
+// A month of the years 1 to 9999 with the date of its first day; Days is 0 for no month.
+struct TWekLogMonth {
+  int32_t Year = 0, Month = 0, Days = 0;
+  double First = 0.0;
+};
+
 // Reads a line as the tokeniser reads it when it holds nothing but a date, a time and numbers
 // separated by blanks (or the other forms of rows, one form a reader).
 class TWekLogLineReader {
@@ -84,7 +90,9 @@ class TWekLogLineReader {
 
   TWekDateSettings FSettings;
   TWekLogRowForm FForm;
-  // Log lines repeat their date: the last date item and what it read as.
+  // Log lines repeat their date, or its month: the last date item and what it read as, and
+  // the month of the last plain date (see ReadPlainDate).
+  TWekLogMonth FMonth;
   std::string FLastDate;
   bool FLastDateOk = false;
   bool FLastDatePlain = false;  // of a plain shape (see ReadPlainDate)

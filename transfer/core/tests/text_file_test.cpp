@@ -640,6 +640,18 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"01.02.2024 1 // note", false}},
        F::DateOnly},
       {ymd, {{"2024-02-01 5 6", true}, {"2024-02-01 10:00:00 5", false}}, F::DateOnly},
+      // dates read in turn: days of one month, its end, and the months around it
+      {ymd,
+       {{"2024-02-28 1", true}, {"2024-02-29 1", true}, {"2024-02-30 1", false}, {"2024-02-00 1", false},
+        {"2024-02-01 1", true}, {"2024-03-01 1", true}, {"2024-01-31 1", true}, {"2023-02-29 1", false},
+        {"2023-02-28 1", true}, {"1900-02-29 1", false}, {"2000-02-29 1", true}, {"2024-13-01 1", false},
+        {"2024-00-01 1", false}, {"0000-01-01 1", false}, {"9999-12-31 1", true}, {"0999-12-31 1", true},
+        {"2023-12-31 1", true}, {"2024-01-01 1", true}},
+       F::DateOnly},
+      {dmy,
+       {{"30.04.2024 1", true}, {"31.04.2024 1", false}, {"01.05.2024 1", true}, {"31.05.2024 1", true},
+        {"31.12.1899 1", true}, {"30.12.1899 1", true}, {"01.01.0001 1", true}},
+       F::DateOnly},
   };
   for (const auto& [settings, cases, form] : groups) {
     TWekLogLineReader reader(settings, form);
