@@ -55,16 +55,19 @@ constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
 
-// Texts of 8 to 16 bytes, as dates are, compared in two loads each.
+// The bytes [0, 8) and [n - 8, n) of a text of n = 8 to 16 bytes, as dates are: two loads.
+bool ShortWords(std::string_view T, uint64_t (&W)[2]) {
+  const size_t n = T.size();
+  if (n < 8 || n > 16) return false;
+  std::memcpy(&W[0], T.data(), 8);
+  std::memcpy(&W[1], T.data() + n - 8, 8);
+  return true;
+}
+
 bool SameText(std::string_view A, std::string_view B) {
-  const size_t n = A.size();
-  if (n != B.size()) return false;
-  if (n < 8 || n > 16) return A == B;
-  uint64_t a[2], b[2];
-  std::memcpy(&a[0], A.data(), 8);
-  std::memcpy(&a[1], A.data() + n - 8, 8);
-  std::memcpy(&b[0], B.data(), 8);
-  std::memcpy(&b[1], B.data() + n - 8, 8);
+  uint64_t a[2] = {0, 0}, b[2] = {0, 0};
+  if (A.size() != B.size() || !ShortWords(A, a)) return A == B;
+  ShortWords(B, b);
   return a[0] == b[0] && a[1] == b[1];
 }
 bool ReadsAsNumber(std::string_view Item) {
@@ -80,11 +83,14 @@ enum class TShape { Other, Valid, Invalid };
 // "2024-03-01"), its year of three or four digits: read as TryParseDate reads it. Such an item
 // is never a number (one holds at most one point and no other separator), so that the
 // tokeniser takes it as a date whenever it is a valid one. Month keeps the month last read:
-// within a month the date is its first day's plus the day's number, exactly so.
-TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, TWekLogMonth& Month, double& Date) {
+// within a month the date is its first day's plus the day's number, exactly so. Day is set to
+// the bytes of the day's part.
+TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, TWekLogMonth& Month, double& Date,
+                     std::pair<size_t, size_t>& Day) {
   const char sep = S.DateSeparator;
   if (sep == 0 || IsDigitChar(sep) || sep == 'e' || sep == 'E' || sep == ',') return TShape::Other;
   int32_t parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+  size_t starts[3] = {0, 0, 0};
   size_t i = 0;
   for (int k = 0; k < 3; ++k) {
     // Each part in a register: at most four digits.
@@ -94,18 +100,20 @@ TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, TWekLogMonth
     if (i == from || i - from > 4) return TShape::Other;
     parts[k] = part;
     digits[k] = static_cast<int32_t>(i - from);
+    starts[k] = from;
     if (k < 2) {
       if (i >= T.size() || T[i] != sep) return TShape::Other;
       ++i;
     }
   }
   if (i != T.size()) return TShape::Other;
-  int32_t y = 0, m = 0, d = 0;
+  int32_t y = 0, m = 0, d = 0, day = 0;  // day: the day's part
   switch (S.DateFormat) {
-    case dfmt_MDY: m = parts[0], d = parts[1], y = parts[2]; break;
-    case dfmt_YMD: y = parts[0], m = parts[1], d = parts[2]; break;
+    case dfmt_MDY: m = parts[0], d = parts[1], y = parts[2], day = 1; break;
+    case dfmt_YMD: y = parts[0], m = parts[1], d = parts[2], day = 2; break;
     default: d = parts[0], m = parts[1], y = parts[2]; break;
   }
+  Day = {starts[day], starts[day] + static_cast<size_t>(digits[day])};
   if (digits[S.DateFormat == dfmt_YMD ? 0 : 2] <= 2) return TShape::Other;  // a two-digit year's century
   if (y != Month.Year || m != Month.Month) {
     Month.Year = y;
@@ -304,16 +312,45 @@ bool SameAsTokenised(const TWekLineStrings& L, TWekLogRowForm Form, double Date,
 // ---------------------------------------------------------------- one line
 
 bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
-  if (!SameText(Item, FLastDate)) {
+  if (!SameText(Item, FLastDate) && !(FLastDatePlain && ReadNextDay(Item))) {
     FLastDate.assign(Item);
-    const TShape plain = ReadPlainDate(Item, FSettings, FMonth, FLastDateValue);
+    std::pair<size_t, size_t> day;
+    const TShape plain = ReadPlainDate(Item, FSettings, FMonth, FLastDateValue, day);
     FLastDatePlain = plain == TShape::Valid;
     // The tokeniser tries a number first.
     FLastDateOk = plain != TShape::Other ? plain == TShape::Valid
                                          : !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
+    // The bytes of the item that are not the day's, for ReadNextDay.
+    std::array<char, 16> keep{};
+    FDay = {0, 0};
+    if (FLastDatePlain && Item.size() >= 8 && Item.size() <= 16) {
+      for (size_t k = 0; k < Item.size(); ++k) keep[k] = k >= day.first && k < day.second ? 0 : '\xff';
+      ShortWords(std::string_view(keep.data(), Item.size()), FNotDay);
+      FDay = day;
+    }
   }
   Date = FLastDateValue;
   return FLastDateOk;
+}
+
+bool TWekLogLineReader::ReadNextDay(std::string_view Item) {
+  // The item of the last date's length that differs from it in the day's bytes alone, all
+  // digits, is a plain date of the same month (ReadPlainDate reads it so).
+  uint64_t a[2] = {0, 0}, b[2] = {0, 0};
+  if (FDay.second == 0 || Item.size() != FLastDate.size() || !ShortWords(Item, a)) return false;
+  ShortWords(FLastDate, b);
+  if (((a[0] ^ b[0]) & FNotDay[0]) != 0 || ((a[1] ^ b[1]) & FNotDay[1]) != 0) return false;
+  int32_t d = 0;
+  for (size_t k = FDay.first; k < FDay.second; ++k) {
+    if (!IsDigitChar(Item[k])) return false;
+    d = d * 10 + (Item[k] - '0');
+  }
+  std::copy(Item.begin() + static_cast<std::ptrdiff_t>(FDay.first),
+            Item.begin() + static_cast<std::ptrdiff_t>(FDay.second),
+            FLastDate.begin() + static_cast<std::ptrdiff_t>(FDay.first));
+  FLastDatePlain = FLastDateOk = d >= 1 && d <= FMonth.Days;
+  if (FLastDateOk) FLastDateValue = FMonth.First + (d - 1);
+  return true;
 }
 
 bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
