@@ -70,6 +70,7 @@ bool SameText(std::string_view A, std::string_view B) {
   ShortWords(B, b);
   return a[0] == b[0] && a[1] == b[1];
 }
+
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
   return TryReadItemNumber(Item, v) || IsNonFiniteNumberText(Item);
@@ -321,9 +322,9 @@ bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
     FLastDateOk = plain != TShape::Other ? plain == TShape::Valid
                                          : !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
     // The bytes of the item that are not the day's, for ReadNextDay.
-    std::array<char, 16> keep{};
     FDay = {0, 0};
     if (FLastDatePlain && Item.size() >= 8 && Item.size() <= 16) {
+      std::array<char, 16> keep{};
       for (size_t k = 0; k < Item.size(); ++k) keep[k] = k >= day.first && k < day.second ? 0 : '\xff';
       ShortWords(std::string_view(keep.data(), Item.size()), FNotDay);
       FDay = day;
@@ -663,7 +664,8 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     if (RowsAt > size / kEarlyHeadShare) return;
     try {
       if (!tokeniseHead(runStart, 0, std::string()) || headCut != RowsAt) return;
-      // As many rows as lines of the tokenised ones' length fit in the rest of the file.
+      // As many rows as lines of the tokenised ones' length fit in the rest of the file, and
+      // room for an eighth more (shorter lines).
       const uint64_t lineBytes = (RowsAt - runStart) / kTokenisedLogLines + 1;
       const size_t rows = static_cast<size_t>((size - RowsAt) / lineBytes + 1);
       checkMemory(rows, lineBytes);
