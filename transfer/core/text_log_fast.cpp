@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
@@ -30,6 +31,8 @@ constexpr int32_t kDateParamList = 5;  // the Date list of the six parameter lis
 // control file and the date settings at the rows come out as for the whole file, and so that
 // the reading of rows can be checked against the tokeniser's.
 constexpr size_t kTokenisedLogLines = 10;
+// The rows of a run are read as it is found when the run begins within this share of the file.
+constexpr size_t kEarlyHeadShare = 8;
 
 std::string FormatText(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatText(const char* Fmt, ...) {
@@ -51,6 +54,23 @@ constexpr std::array<bool, 256> PlainLogChars() {
 constexpr std::array<bool, 256> kPlainLogChars = PlainLogChars();
 
 bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
+
+// The bytes [0, 8) and [n - 8, n) of a text of n = 8 to 16 bytes, as dates are: two loads.
+bool ShortWords(std::string_view T, uint64_t (&W)[2]) {
+  const size_t n = T.size();
+  if (n < 8 || n > 16) return false;
+  std::memcpy(&W[0], T.data(), 8);
+  std::memcpy(&W[1], T.data() + n - 8, 8);
+  return true;
+}
+
+bool SameText(std::string_view A, std::string_view B) {
+  uint64_t a[2] = {0, 0}, b[2] = {0, 0};
+  if (A.size() != B.size() || !ShortWords(A, a)) return A == B;
+  ShortWords(B, b);
+  return a[0] == b[0] && a[1] == b[1];
+}
+
 bool ReadsAsNumber(std::string_view Item) {
   double v = 0.0;
   return TryReadItemNumber(Item, v) || IsNonFiniteNumberText(Item);
@@ -63,33 +83,48 @@ enum class TShape { Other, Valid, Invalid };
 // A date of three parts of digits with the settings' separator ("01.03.2024", "3/1/2024",
 // "2024-03-01"), its year of three or four digits: read as TryParseDate reads it. Such an item
 // is never a number (one holds at most one point and no other separator), so that the
-// tokeniser takes it as a date whenever it is a valid one.
-TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, double& Date) {
+// tokeniser takes it as a date whenever it is a valid one. Month keeps the month last read:
+// within a month the date is its first day's plus the day's number, exactly so. Day is set to
+// the bytes of the day's part.
+TShape ReadPlainDate(std::string_view T, const TWekDateSettings& S, TWekLogMonth& Month, double& Date,
+                     std::pair<size_t, size_t>& Day) {
   const char sep = S.DateSeparator;
   if (sep == 0 || IsDigitChar(sep) || sep == 'e' || sep == 'E' || sep == ',') return TShape::Other;
   int32_t parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+  size_t starts[3] = {0, 0, 0};
   size_t i = 0;
   for (int k = 0; k < 3; ++k) {
-    while (i < T.size() && IsDigitChar(T[i]) && digits[k] < 5) {
-      parts[k] = parts[k] * 10 + (T[i] - '0');
-      ++digits[k];
-      ++i;
-    }
-    if (digits[k] == 0 || digits[k] > 4) return TShape::Other;
+    // Each part in a register: at most four digits.
+    const size_t from = i, to = std::min(T.size(), from + 5);
+    int32_t part = 0;
+    for (; i < to && IsDigitChar(T[i]); ++i) part = part * 10 + (T[i] - '0');
+    if (i == from || i - from > 4) return TShape::Other;
+    parts[k] = part;
+    digits[k] = static_cast<int32_t>(i - from);
+    starts[k] = from;
     if (k < 2) {
       if (i >= T.size() || T[i] != sep) return TShape::Other;
       ++i;
     }
   }
   if (i != T.size()) return TShape::Other;
-  int32_t y = 0, m = 0, d = 0;
+  int32_t y = 0, m = 0, d = 0, day = 0;  // day: the day's part
   switch (S.DateFormat) {
-    case dfmt_MDY: m = parts[0], d = parts[1], y = parts[2]; break;
-    case dfmt_YMD: y = parts[0], m = parts[1], d = parts[2]; break;
+    case dfmt_MDY: m = parts[0], d = parts[1], y = parts[2], day = 1; break;
+    case dfmt_YMD: y = parts[0], m = parts[1], d = parts[2], day = 2; break;
     default: d = parts[0], m = parts[1], y = parts[2]; break;
   }
+  Day = {starts[day], starts[day] + static_cast<size_t>(digits[day])};
   if (digits[S.DateFormat == dfmt_YMD ? 0 : 2] <= 2) return TShape::Other;  // a two-digit year's century
-  return EncodeDateChecked(y, m, d, Date) ? TShape::Valid : TShape::Invalid;
+  if (y != Month.Year || m != Month.Month) {
+    Month.Year = y;
+    Month.Month = m;
+    Month.Days = DaysInMonth(y, m);
+    if (Month.Days > 0 && !EncodeDateChecked(y, m, 1, Month.First)) Month.Days = 0;
+  }
+  if (d < 1 || d > Month.Days) return TShape::Invalid;
+  Date = Month.First + (d - 1);
+  return TShape::Valid;
 }
 
 // A time "h:mm:ss" (hours of one or two digits, the settings' separator ':', no fraction and
@@ -161,6 +196,9 @@ class LineStream {
 
  private:
   void Refill() {
+    // Other readers of the file may have moved its position meanwhile.
+    FIn.clear();
+    FIn.seekg(static_cast<std::streamoff>(FBase + FHave));
     std::memmove(FBuf.data(), FBuf.data() + FPos, FHave - FPos);
     FBase += FPos;
     FHave -= FPos;
@@ -190,6 +228,60 @@ bool ReadBytes(std::istream& In, size_t From, size_t To, std::string& Out) {
   In.read(Out.data(), static_cast<std::streamsize>(Out.size()));
   return static_cast<size_t>(In.gcount()) == Out.size();
 }
+
+// The rows of a run, read line by line after its tokenised lines. A line that is no row only
+// moves the tokenised part behind it (it is no key: the date settings stay); rows may hold
+// different counts of numbers.
+class RunRows {
+ public:
+  // Start: where the run begins; Rows: the rows expected (room is kept for them); Bytes: the
+  // most bytes of lines to come; Room: the numbers kept free before the rows' numbers.
+  RunRows(const TWekDateSettings& Settings, TWekLogRowForm Form, size_t Start, size_t Rows, size_t Bytes, size_t Room)
+      : Start(Start), FReader(Settings, Form), FRoom(Room), FBound(Room + Bytes / 2 + 16), FCount(Room) {
+    Dates.reserve(Rows + kLogLeadRoom);
+    Values.Counts.reserve(Rows);
+    // A number takes two bytes of a line at least.
+    Values.Block = TNumberBlock(FBound);
+    Values.First = Room;
+  }
+  // The line of the run at Index (kTokenisedLogLines for the first after the tokenised ones),
+  // its next line at file offset After. False when its numbers do not fit (the file grew).
+  bool Take(std::string_view Line, size_t Index, size_t After) {
+    double* const out = Values.Block.data();
+    double d = 0.0;
+    size_t got = 0;
+    if (!FReader.Read(Line, d, out + FCount, FBound - FCount, got)) {
+      if (got == SIZE_MAX) return false;
+      FCount = FRoom;
+      Values.Counts.clear();
+      Dates.clear();
+      NanRows.clear();
+      Start = After;
+      StartLine = Index + 1;
+      FSkip = kTokenisedLogLines;
+    } else if (FSkip > 0) {
+      --FSkip;  // the tokenised lines before the rows
+    } else {
+      if (std::any_of(out + FCount, out + FCount + got, [](double v) { return std::isnan(v); }))
+        NanRows.push_back(static_cast<int64_t>(Dates.size()));
+      Dates.push_back(d);
+      Values.Counts.push_back(static_cast<uint32_t>(got));
+      FCount += got;
+    }
+    return true;
+  }
+
+  std::vector<double> Dates;
+  TWekRowValues Values;
+  std::vector<int64_t> NanRows;
+  size_t Start;          // where the tokenised part of the run begins
+  size_t StartLine = 0;  // its first line in the run
+
+ private:
+  TWekLogLineReader FReader;
+  size_t FRoom, FBound, FCount;
+  size_t FSkip = 0;
+};
 
 bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
@@ -221,16 +313,45 @@ bool SameAsTokenised(const TWekLineStrings& L, TWekLogRowForm Form, double Date,
 // ---------------------------------------------------------------- one line
 
 bool TWekLogLineReader::ReadDate(std::string_view Item, double& Date) {
-  if (Item != FLastDate) {
+  if (!SameText(Item, FLastDate) && !(FLastDatePlain && ReadNextDay(Item))) {
     FLastDate.assign(Item);
-    const TShape plain = ReadPlainDate(Item, FSettings, FLastDateValue);
+    std::pair<size_t, size_t> day;
+    const TShape plain = ReadPlainDate(Item, FSettings, FMonth, FLastDateValue, day);
     FLastDatePlain = plain == TShape::Valid;
     // The tokeniser tries a number first.
     FLastDateOk = plain != TShape::Other ? plain == TShape::Valid
                                          : !ReadsAsNumber(Item) && TryParseDate(Item, FSettings, FLastDateValue);
+    // The bytes of the item that are not the day's, for ReadNextDay.
+    FDay = {0, 0};
+    if (FLastDatePlain && Item.size() >= 8 && Item.size() <= 16) {
+      std::array<char, 16> keep{};
+      for (size_t k = 0; k < Item.size(); ++k) keep[k] = k >= day.first && k < day.second ? 0 : '\xff';
+      ShortWords(std::string_view(keep.data(), Item.size()), FNotDay);
+      FDay = day;
+    }
   }
   Date = FLastDateValue;
   return FLastDateOk;
+}
+
+bool TWekLogLineReader::ReadNextDay(std::string_view Item) {
+  // The item of the last date's length that differs from it in the day's bytes alone, all
+  // digits, is a plain date of the same month (ReadPlainDate reads it so).
+  uint64_t a[2] = {0, 0}, b[2] = {0, 0};
+  if (FDay.second == 0 || Item.size() != FLastDate.size() || !ShortWords(Item, a)) return false;
+  ShortWords(FLastDate, b);
+  if (((a[0] ^ b[0]) & FNotDay[0]) != 0 || ((a[1] ^ b[1]) & FNotDay[1]) != 0) return false;
+  int32_t d = 0;
+  for (size_t k = FDay.first; k < FDay.second; ++k) {
+    if (!IsDigitChar(Item[k])) return false;
+    d = d * 10 + (Item[k] - '0');
+  }
+  std::copy(Item.begin() + static_cast<std::ptrdiff_t>(FDay.first),
+            Item.begin() + static_cast<std::ptrdiff_t>(FDay.second),
+            FLastDate.begin() + static_cast<std::ptrdiff_t>(FDay.first));
+  FLastDatePlain = FLastDateOk = d >= 1 && d <= FMonth.Days;
+  if (FLastDateOk) FLastDateValue = FMonth.First + (d - 1);
+  return true;
 }
 
 bool TWekLogLineReader::Read(std::string_view Line, double& Date, std::vector<double>& Out) {
@@ -430,69 +551,13 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return giveUp();
   }
 
-  // The last run of lines that begin with a digit (after blanks), with no blank line between
-  // them and only blank lines after them. Such lines are never keys: the date settings stay
-  // the same over the whole run.
   const size_t size = static_cast<size_t>(Size);
-  size_t runStart = 0, runLines = 0, runEnd = 0;
-  std::string tail;
-  // Large files are read on several threads (text_log_parallel.h), with the same outcome;
-  // the scans below run where the threads leave the decision to them.
-  TLogParallelReader parallel(fileName, Size, Parallel);
-  bool found = false;
-  if (parallel.Usable()) {
-    uint64_t start = 0, end = 0;
-    size_t count = 0;
-    switch (parallel.FindRun(start, count, end)) {
-      case TLogParallelReader::TFound::Run:
-        runStart = static_cast<size_t>(start);
-        runLines = count;
-        runEnd = static_cast<size_t>(end);
-        found = true;
-        break;
-      case TLogParallelReader::TFound::NoRun:
-        return giveUp();
-      case TLogParallelReader::TFound::Retry:
-        break;
-    }
-    if (found && (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)))
-      return giveUp();
-  }
-  if (!found) try {
-    LineStream lines(In, size, 0, Parallel.ScanBytes);
-    std::string_view t;
-    size_t begin = 0, after = 0;
-    bool blankAfter = false;
-    while (lines.Next(t, begin, after)) {
-      size_t i = 0;
-      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-      if (i == t.size()) {
-        blankAfter = runLines > 0;
-        continue;
-      }
-      if (!IsDigitChar(t[i])) {
-        runLines = 0;
-      } else if (runLines > 0 && !blankAfter) {
-        ++runLines;
-        runEnd = after;
-      } else {
-        runStart = begin;
-        runLines = 1;
-        runEnd = after;
-      }
-      blankAfter = false;
-    }
-    if (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)) return giveUp();
-  } catch (const std::exception&) {
-    return giveUp();
-  }
-
-  // The text before the rows (the run's first lines with it) and the blank lines after them,
-  // tokenised; false unless the tokeniser read those lines of the run as this reader does.
+  // The text before the rows (the run's first lines with it) and Tail, the blank lines after
+  // them, tokenised; false unless the tokeniser read those lines of the run as this reader does.
   TWekDateSettings dates;
   TWekLogRowForm form = TWekLogRowForm::DateAndTime;
   size_t headCut = 0;  // where the rows begin
-  const auto tokeniseHead = [&](size_t Start, size_t Rows) {
+  const auto tokeniseHead = [&](size_t Start, size_t Rows, const std::string& Tail) {
     restart();
     size_t tailCount = 0;
     try {
@@ -506,7 +571,7 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
       if (run.size() < kTokenisedLogLines || !ReadBytes(In, 0, headCut, head)) return false;
       SetText(head, false);
       std::string().swap(head);
-      TStringVector blank = SplitTextLines(tail);
+      TStringVector blank = SplitTextLines(Tail);
       tailCount = blank.size();
       for (std::string& b : blank) Lines.push_back({std::move(b), static_cast<int32_t>(Lines.size() + Rows)});
       Interpret();
@@ -547,8 +612,112 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return true;
   };
 
+  // Room before the rows' numbers for the curves of the line objects before them (a valid
+  // line object holds more numbers than its curve).
+  const auto leadRoom = [&] {
+    size_t room = 0;
+    for (const TWekLineStrings& l : LineObjects) room += static_cast<size_t>(std::max(l.ValueCount(), 0));
+    return std::min(room, kLogLeadNumbers);
+  };
+  // What a run's rows may take: a row costs its numbers (a number takes two bytes of text at
+  // least), its date twice (parameter and name) and its count.
+  const auto checkMemory = [](size_t Rows, uint64_t LineBytes) {
+    CheckMemoryLimit(static_cast<uint64_t>(Rows) * (LineBytes / 2 * sizeof(double) + 24));
+  };
+
+  // The last run of lines that begin with a digit (after blanks), with no blank line between
+  // them and only blank lines after them. Such lines are never keys: the date settings stay
+  // the same over the whole run.
+  size_t runStart = 0, runLines = 0, runEnd = 0;
+  std::string tail;
+  // Large files are read on several threads (text_log_parallel.h), with the same outcome;
+  // the scans below run where the threads leave the decision to them.
+  TLogParallelReader parallel(fileName, Size, Parallel);
+  bool found = false;
+  if (parallel.Usable()) {
+    uint64_t start = 0, end = 0;
+    size_t count = 0;
+    switch (parallel.FindRun(start, count, end)) {
+      case TLogParallelReader::TFound::Run:
+        runStart = static_cast<size_t>(start);
+        runLines = count;
+        runEnd = static_cast<size_t>(end);
+        found = true;
+        break;
+      case TLogParallelReader::TFound::NoRun:
+        return giveUp();
+      case TLogParallelReader::TFound::Retry:
+        break;
+    }
+    if (found && (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)))
+      return giveUp();
+  }
+  // On one thread the rows of the first run of more lines than the tokenised ones are read as
+  // the run is found, with the head tokenised as for the last run: in most logs it is the last,
+  // and the file passes once. Rows read so are dropped where a line ends their run.
+  std::optional<RunRows> early;
+  TWekDateSettings earlyDates;
+  TWekLogRowForm earlyForm = TWekLogRowForm::DateAndTime;
+  size_t earlyRoom = 0;
+  const auto readEarly = [&](size_t RowsAt) {
+    // Only under a small head: it is tokenised anew when the run is not the last.
+    if (RowsAt > size / kEarlyHeadShare) return;
+    try {
+      if (!tokeniseHead(runStart, 0, std::string()) || headCut != RowsAt) return;
+      // As many rows as lines of the tokenised ones' length fit in the rest of the file, and
+      // room for an eighth more (shorter lines).
+      const uint64_t lineBytes = (RowsAt - runStart) / kTokenisedLogLines + 1;
+      const size_t rows = static_cast<size_t>((size - RowsAt) / lineBytes + 1);
+      checkMemory(rows, lineBytes);
+      earlyRoom = leadRoom();
+      early.emplace(dates, form, runStart, rows + rows / 8, size - RowsAt, earlyRoom);
+      earlyDates = dates;
+      earlyForm = form;
+    } catch (const std::exception&) {
+      early.reset();
+    }
+  };
+  if (!found) try {
+    LineStream lines(In, size, 0, Parallel.ScanBytes);
+    std::string_view t;
+    size_t begin = 0, after = 0;
+    bool blankAfter = false, triedEarly = false;
+    while (lines.Next(t, begin, after)) {
+      size_t i = 0;
+      while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+      if (i == t.size()) {
+        blankAfter = runLines > 0;
+        continue;
+      }
+      if (!IsDigitChar(t[i])) {
+        runLines = 0;
+      } else if (runLines > 0 && !blankAfter) {
+        ++runLines;
+        runEnd = after;
+      } else {
+        runStart = begin;
+        runLines = 1;
+        runEnd = after;
+      }
+      blankAfter = false;
+      if (runLines <= kTokenisedLogLines) {
+        early.reset();
+        continue;
+      }
+      if (!triedEarly) {
+        triedEarly = true;
+        readEarly(begin);
+      }
+      if (early && !early->Take(t, runLines - 1, after)) early.reset();
+    }
+    if (runLines <= kTokenisedLogLines || runEnd > size || !ReadBytes(In, runEnd, size, tail)) return giveUp();
+  } catch (const std::exception&) {
+    return giveUp();
+  }
+
   size_t start = runStart, startLine = 0;  // first line of the run's tokenised part
-  if (!tokeniseHead(start, runLines - kTokenisedLogLines)) return giveUp();
+  // With no blank lines after the rows read early, the head stands as tokenised for them.
+  if ((!early || !tail.empty()) && !tokeniseHead(start, runLines - kTokenisedLogLines, tail)) return giveUp();
   const TWekDateSettings headDates = dates;
   const TWekLogRowForm headForm = form;
   std::vector<double> rowDates;
@@ -556,17 +725,11 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
   std::vector<int64_t> nanRows;
   bool read = false;
   TLogRunLines got;
-  // Room before the rows' numbers for the curves of the line objects before them (a valid
-  // line object holds more numbers than its curve).
-  size_t room = 0;
-  for (const TWekLineStrings& l : LineObjects) room += static_cast<size_t>(std::max(l.ValueCount(), 0));
-  room = std::min(room, kLogLeadNumbers);
-  try {
-    const size_t rows = runLines - kTokenisedLogLines;
-    // A row costs its numbers (a number takes two bytes of text at least), its date twice
-    // (parameter and name) and its count.
-    const uint64_t lineBytes = (runEnd - runStart) / runLines + 1;
-    CheckMemoryLimit(static_cast<uint64_t>(rows) * (lineBytes / 2 * sizeof(double) + 24));
+  const size_t room = leadRoom();
+  if (early && (!(dates == earlyDates) || form != earlyForm || room != earlyRoom)) early.reset();
+  // The rows read early were checked for before.
+  if (!early) try {
+    checkMemory(runLines - kTokenisedLogLines, (runEnd - runStart) / runLines + 1);
   } catch (const std::exception&) {
     return giveUp();
   }
@@ -603,50 +766,28 @@ bool TWekTextFile::TryLogFastLoad(std::istream& In, uint64_t Size) {
     return giveUp();
   }
   if (!read) try {
-    const size_t rows = runLines - kTokenisedLogLines;
-    rowDates.reserve(rows + kLogLeadRoom);
-    rowValues.Counts.reserve(rows);
-    // A number takes two bytes of a line at least.
-    const size_t bound = room + (runEnd - headCut) / 2 + 16;
-    rowValues.Block = TNumberBlock(bound);
-    rowValues.First = room;
-    double* const out = rowValues.Block.data();
-    size_t n = room;
-    // A line that is no row only moves the tokenised part behind it (it is no key: the
-    // date settings stay). Rows may hold different counts of numbers.
-    TWekLogLineReader reader(dates, form);
-    size_t skip = 0, begin = 0, after = 0;
-    LineStream lines(In, size, headCut, Parallel.ScanBytes);
-    std::string_view t;
-    for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index) {
-      double d = 0.0;
-      size_t got = 0;
-      const bool row = reader.Read(t, d, out + n, bound - n, got);
-      if (!row) {
-        if (got == SIZE_MAX) return giveUp();  // the file grew meanwhile
-        n = room;
-        rowValues.Counts.clear();
-        rowDates.clear();
-        nanRows.clear();
-        start = after;
-        startLine = index + 1;
-        skip = kTokenisedLogLines;
-      } else if (skip > 0) {
-        --skip;  // the tokenised lines before the rows
-      } else {
-        if (std::any_of(out + n, out + n + got, [](double v) { return std::isnan(v); }))
-          nanRows.push_back(static_cast<int64_t>(rowDates.size()));
-        rowDates.push_back(d);
-        rowValues.Counts.push_back(static_cast<uint32_t>(got));
-        n += got;
-      }
+    // The rows read early, else read now.
+    std::optional<RunRows> now;
+    if (!early) {
+      now.emplace(dates, form, runStart, runLines - kTokenisedLogLines, runEnd - headCut, room);
+      size_t begin = 0, after = 0;
+      LineStream lines(In, size, headCut, Parallel.ScanBytes);
+      std::string_view t;
+      for (size_t index = kTokenisedLogLines; after < runEnd && lines.Next(t, begin, after); ++index)
+        if (!now->Take(t, index, after)) return giveUp();  // the file grew meanwhile
     }
+    RunRows& r = early ? *early : *now;
+    rowDates = std::move(r.Dates);
+    rowValues = std::move(r.Values);
+    nanRows = std::move(r.NanRows);
+    start = r.Start;
+    startLine = r.StartLine;
   } catch (const std::exception&) {
     return giveUp();
   }
   if (rowDates.empty()) return giveUp();
   if (startLine > 0) {
-    if (!tokeniseHead(start, rowDates.size()) || !(dates == headDates) || form != headForm) return giveUp();
+    if (!tokeniseHead(start, rowDates.size(), tail) || !(dates == headDates) || form != headForm) return giveUp();
   }
   if (runLines - startLine - kTokenisedLogLines != rowDates.size()) return giveUp();
   LogRows.Dates = std::move(rowDates);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "transfer/core/large_array.h"
@@ -55,6 +56,12 @@ struct TWekLogRows {
   void Clear() { *this = TWekLogRows(); }
 };
 
+// A month of the years 1 to 9999 with the date of its first day; Days is 0 for no month.
+struct TWekLogMonth {
+  int32_t Year = 0, Month = 0, Days = 0;
+  double First = 0.0;
+};
+
 // Reads a line as the tokeniser reads it when it holds nothing but a date, a time and numbers
 // separated by blanks (or the other forms of rows, one form a reader).
 class TWekLogLineReader {
@@ -79,12 +86,21 @@ class TWekLogLineReader {
   // read as with blanks holds a tab.
   TReadResult ReadItems(const char* P, const char* E, bool Tabs, double& Date, double* Out, size_t Room, size_t& Count);
   bool ReadDate(std::string_view Item, double& Date);
+  // ReadDate for an item that may differ from the last plain date in its day alone; false
+  // when it does not, with nothing read.
+  bool ReadNextDay(std::string_view Item);
   // A time item after a date item as the tokeniser reads it; false for any other item.
   bool ReadTime(std::string_view Item, double& Time);
 
   TWekDateSettings FSettings;
   TWekLogRowForm FForm;
-  // Log lines repeat their date: the last date item and what it read as.
+  // Log lines repeat their date, or its month: the last date item and what it read as, and
+  // the month of the last plain date (see ReadPlainDate).
+  TWekLogMonth FMonth;
+  // Where the day stands in the last plain date of 8 to 16 bytes ({0, 0} for others), and the
+  // bits of its two words (see ShortWords) that are not the day's.
+  std::pair<size_t, size_t> FDay{0, 0};
+  uint64_t FNotDay[2] = {0, 0};
   std::string FLastDate;
   bool FLastDateOk = false;
   bool FLastDatePlain = false;  // of a plain shape (see ReadPlainDate)

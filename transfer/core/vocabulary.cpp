@@ -192,11 +192,14 @@ bool ReadUInt(std::string_view s, int32_t MaxDigits, int32_t& v) {
 
 }  // namespace
 
-bool EncodeDateChecked(int32_t Year, int32_t Month, int32_t Day, TDateTime& Result) {
+int32_t DaysInMonth(int32_t Year, int32_t Month) {
   static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1) return false;
-  const int32_t dim = kDays[Month - 1] + ((Month == 2 && IsLeap(Year)) ? 1 : 0);
-  if (Day > dim) return false;
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12) return 0;
+  return kDays[Month - 1] + ((Month == 2 && IsLeap(Year)) ? 1 : 0);
+}
+
+bool EncodeDateChecked(int32_t Year, int32_t Month, int32_t Day, TDateTime& Result) {
+  if (Day < 1 || Day > DaysInMonth(Year, Month)) return false;
   Result = static_cast<double>(DaysFromCivil(Year, Month, Day) + kUnixEpochSerial);
   return true;
 }

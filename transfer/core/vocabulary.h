@@ -90,6 +90,8 @@ std::string DateFormatPattern(int32_t DateFormat);
 char DateSeparatorChar(std::string_view Text);  // first character; empty: the preference
 char TimeSeparatorChar(std::string_view Text);
 
+// The days of a month of the years 1 to 9999; 0 for any other year or month.
+int32_t DaysInMonth(int32_t Year, int32_t Month);
 // Days since 30 December 1899 of a calendar date; false for a date that does not exist.
 bool EncodeDateChecked(int32_t Year, int32_t Month, int32_t Day, TDateTime& Result);
 // A date written in the settings' short format with its separator: day, month and year in

@@ -392,6 +392,18 @@ TEST(TextFile, LogRowsReadDirectlyEqualTheTokenisedPath) {
            LogLines(50, 0, 7, "\n", 150) + "// note\n" + LogLines(50, 0, 7, "\n", 200) + "\n" +
            LogLines(50, 0, 7, "\n", 250),
        true, kLogCtrl},
+      // the rows of the first long run are read as it is found, and dropped where it is not the last
+      {"log, an earlier run ended by text",
+       "x x 1 2 3 4\n" + LogLines(200, 0) + "// note\n" + LogLines(100, 0, 7, "\n", 200), true, kLogCtrl, true},
+      {"log, an earlier run ended by a blank line",
+       "x x 1 2 3 4\n" + LogLines(200, 0) + " \t\n" + LogLines(100, 0, 7, "\n", 200), true, kLogCtrl, true},
+      {"log, date settings between the runs",
+       "x x 1 2 3 4\n" + LogLines(200, 0) + "DateSeparator=-\nDateFormat=YMD\n" + LogLines(100, 2, 7, "\n", 200),
+       true, kLogCtrl},
+      {"log, dates without a time, an earlier run of timed rows",
+       "x 1 2 3 4\n" + LogLines(200, 0) + "// note\n" + LogLines(100, 4, 97, "\n", 200), true, kLogValuesCtrl},
+      {"log, an earlier run of dates without a time, then timed rows",
+       "x x 1 2 3 4\n" + LogLines(200, 4, 97) + "// note\n" + LogLines(100, 0, 7, "\n", 200), true, kLogCtrl},
       {"log, no date or stray text in the last run",
        "x x 1 2 3 4\n" + LogLines(50, 0) + "7 10:00:00 1 2 3 4\n" + LogLines(5, 0, 7, "\n", 50) +
            "01.02.2024 10:00:00 1 2 x 4\n" + LogLines(50, 0, 7, "\n", 55),
@@ -628,6 +640,26 @@ TEST(TextFile, LogLineReaderReadsAsTheTokeniser) {
         {"01.02.2024 1 // note", false}},
        F::DateOnly},
       {ymd, {{"2024-02-01 5 6", true}, {"2024-02-01 10:00:00 5", false}}, F::DateOnly},
+      // dates read in turn: days of one month, its end, and the months around it
+      {ymd,
+       {{"2024-02-28 1", true}, {"2024-02-29 1", true}, {"2024-02-30 1", false}, {"2024-02-00 1", false},
+        {"2024-02-01 1", true}, {"2024-03-01 1", true}, {"2024-01-31 1", true}, {"2023-02-29 1", false},
+        {"2023-02-28 1", true}, {"1900-02-29 1", false}, {"2000-02-29 1", true}, {"2024-13-01 1", false},
+        {"2024-00-01 1", false}, {"0000-01-01 1", false}, {"9999-12-31 1", true}, {"0999-12-31 1", true},
+        {"2023-12-31 1", true}, {"2024-01-01 1", true}, {"2024-01-1x 1", false}, {"2024-01-02 1", true},
+        {"2024-01-2. 1", false}, {"2024-01-03 1", true}, {"2024-02-3 1", true}, {"2024-02-4 1", true}},
+       F::DateOnly},
+      {mdy,
+       {{"2/1/2024 1", true}, {"2/2/2024 1", true}, {"2/29/2024 1", true}, {"2/30/2024 1", false},
+        {"2/9/2024 1", true}, {"2/x/2024 1", false}, {"2/8/2024 1", true}, {"2/10/2024 1", true},
+        {"2/10/2025 1", true}, {"12/31/2023 1", true}},
+       F::DateOnly},
+      {dmy,
+       {{"30.04.2024 1", true}, {"31.04.2024 1", false}, {"01.05.2024 1", true}, {"31.05.2024 1", true},
+        {"31.12.1899 1", true}, {"30.12.1899 1", true}, {"01.01.0001 1", true}, {"1.1.2024 1", true},
+        {"2.1.2024 1", true}, {"0.1.2024 1", false}, {"3.1.2024 1", true}, {"4.1.2024 10:00 1", false},
+        {"4.1.2024 1", true}},
+       F::DateOnly},
   };
   for (const auto& [settings, cases, form] : groups) {
     TWekLogLineReader reader(settings, form);
