@@ -301,12 +301,14 @@ int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetric
     FontKey = Font.key().toStdString();
     FontKey.push_back('\0');
   }
-  std::string key = FontKey;
+  // The key is made in a kept string: a font key and a label take a heap block.
+  thread_local std::string key;
+  key.assign(FontKey);
   key += Text;
   if (auto it = known.find(key); it != known.end()) return it->second;
   const int32_t w = Metrics.horizontalAdvance(QString::fromStdString(Text));
   if (known.size() >= 8192) known.clear();
-  known.emplace(std::move(key), w);
+  known.emplace(key, w);
   return w;
 }
 
@@ -332,7 +334,8 @@ using TLayoutCache = TFontDataCache<TLayouts>;
 const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, const std::string& Text) {
   thread_local TLayoutCache cache;
   TLayouts& known = cache.Known;
-  std::string key = FontKey;
+  thread_local std::string key;  // as in cachedAdvance
+  key.assign(FontKey);
   key += Text;
   if (auto it = known.find(key); it != known.end()) return it->second;
   if (known.size() >= 2048) known.clear();
@@ -340,7 +343,7 @@ const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, c
   t.setTextFormat(Qt::PlainText);
   t.setPerformanceHint(QStaticText::AggressiveCaching);
   t.prepare(QTransform(), Font);
-  return known.emplace(std::move(key), std::move(t)).first->second;
+  return known.emplace(key, std::move(t)).first->second;
 }
 
 }  // namespace
