@@ -910,13 +910,14 @@ constexpr size_t LargePage = size_t(2) << 20;
 constexpr size_t PoolBlocks = 4;
 constexpr size_t PoolBytes = size_t(128) << 20;  // kept at most (the heap keeps up to 256 MiB free)
 
+// Both live to the end: images held by statics may go after the statics here.
 std::mutex& poolLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 
 std::vector<TLargePages*>& pool() {
-  static auto* blocks = new std::vector<TLargePages*>;  // lives to the end: images may outlast statics
+  static auto* blocks = new std::vector<TLargePages*>;
   return *blocks;
 }
 
