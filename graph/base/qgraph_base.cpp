@@ -15,6 +15,17 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <vector>
+
+// Frame images in large pages (see frameImage); not under the address
+// sanitizer, which checks the heap's blocks.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define KELO_LARGE_FRAMES 1
+#include <sys/mman.h>
+#else
+#define KELO_LARGE_FRAMES 0
+#endif
 
 #include "foundation/core/global.h"
 #include "foundation/core/layout.h"
@@ -882,6 +893,93 @@ bool TQGraph_Base::GetMarkerValue(int32_t DisplayType, bool Flag, double& Positi
 
 // ====================================================================== rebuild and rendering
 
+namespace {
+
+#if KELO_LARGE_FRAMES
+// A block of 2 MiB pages holding a frame image. Freed frames go to a small
+// pool for the next ones, as freed memory stays with the heap: a window
+// resized step by step would otherwise fault every page in anew at each step.
+struct TLargePages {
+  void* Base;
+  size_t Length;
+  uchar* Data;
+  size_t Used;  // from Data, a multiple of 2 MiB
+};
+
+constexpr size_t LargePage = size_t(2) << 20;
+constexpr size_t PoolBlocks = 4;
+constexpr size_t PoolBytes = size_t(128) << 20;  // kept at most (the heap keeps up to 256 MiB free)
+
+// Both live to the end: images held by statics may go after the statics here.
+std::mutex& poolLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::vector<TLargePages*>& pool() {
+  static auto* blocks = new std::vector<TLargePages*>;
+  return *blocks;
+}
+
+void releaseLargePages(void* Info) {
+  auto* block = static_cast<TLargePages*>(Info);
+  {
+    const std::lock_guard<std::mutex> guard(poolLock());
+    std::vector<TLargePages*>& blocks = pool();
+    size_t kept = block->Used;
+    for (const TLargePages* b : blocks) kept += b->Used;
+    if (blocks.size() < PoolBlocks && kept <= PoolBytes) {
+      blocks.push_back(block);
+      return;
+    }
+  }
+  munmap(block->Base, block->Length);
+  delete block;
+}
+
+TLargePages* largePages(size_t Bytes) {
+  const size_t used = (Bytes + LargePage - 1) / LargePage * LargePage;
+  {
+    // The smallest kept block that holds the image.
+    const std::lock_guard<std::mutex> guard(poolLock());
+    std::vector<TLargePages*>& blocks = pool();
+    auto best = blocks.end();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it)
+      if ((*it)->Used >= used && (best == blocks.end() || (*it)->Used < (*best)->Used)) best = it;
+    if (best != blocks.end()) {
+      TLargePages* block = *best;
+      blocks.erase(best);
+      return block;
+    }
+  }
+  const size_t length = used + LargePage;  // room to start on a 2 MiB boundary
+  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(base) + LargePage - 1) / LargePage * LargePage;
+  auto* block = new TLargePages{base, length, reinterpret_cast<uchar*>(start), used};
+  madvise(block->Data, used, MADV_HUGEPAGE);  // a hint: without large pages the image works the same
+  return block;
+}
+#endif
+
+// An RGB32 image for a whole frame of the window. A large one takes its memory
+// in 2 MiB pages where the system gives them: a redraw fills the image, draws
+// lines down it and blits it, touching every 4 KiB page of it, and the address
+// translations missed for those took about a tenth of the redraw.
+QImage frameImage(const QSize& Size) {
+#if KELO_LARGE_FRAMES
+  const qsizetype stride = qsizetype(Size.width()) * qsizetype(sizeof(QRgb));
+  const size_t bytes = size_t(stride) * size_t(std::max(0, Size.height()));
+  if (Size.width() > 0 && bytes >= LargePage) {
+    if (TLargePages* block = largePages(bytes))
+      return QImage(block->Data, Size.width(), Size.height(), stride, QImage::Format_RGB32, releaseLargePages, block);
+  }
+#endif
+  return QImage(Size, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 std::string TQGraph_Base::XAxisLegendText() const {
   TGraphLegendFormatRec f;
   GetLegendFormat(ai_X, true, f);
@@ -913,7 +1011,7 @@ void TQGraph_Base::Rebuild() {
   const QSize size(std::max(1, width()), std::max(1, height()));
   if (Bitmap_.size() != size || Bitmap_.format() != QImage::Format_RGB32) {
     Bitmap_ = QImage();  // its memory can serve the new one
-    Bitmap_ = QImage(size, QImage::Format_RGB32);
+    Bitmap_ = frameImage(size);
   }
   if (!HasUserIcons()) LoadUserIcons();
   CheckXRange(0);
@@ -1072,7 +1170,7 @@ const QImage& TQGraph_Base::TracesImage(qreal Ratio) {
     // The old pixels go first: the new image can take their memory (a window
     // dragged larger step by step would take fresh pages every time).
     Traces_ = QImage();
-    Traces_ = QImage(device, QImage::Format_RGB32);
+    Traces_ = frameImage(device);
     Traces_.setDevicePixelRatio(Ratio);
     // A fractional ratio may leave the last device row or column uncovered by the bitmap.
     if (Ratio != 1.0) Traces_.fill(Qt::black);

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -223,6 +224,33 @@ void linePixels(TPoint a, TPoint b, const QRect& bounds, const DashPattern& dash
   int64_t num = 2 * (maj - oMaj) * M + D;
   int64_t q = floorDiv(num, twoD);
   int64_t r = num - q * twoD;
+  if constexpr (std::is_same_v<Sink, DirectPixels>) {
+    if (solid) {
+      // The same steps as below, walked through the image by byte offsets (a
+      // curve's trace is mostly such lines; no multiply and no pattern per pixel).
+      const qsizetype majBytes = xMajor ? qsizetype(sizeof(QRgb)) : out.stride;
+      const qsizetype minBytes = xMajor ? out.stride : qsizetype(sizeof(QRgb));
+      const qsizetype majStep = step > 0 ? majBytes : -majBytes;
+      int64_t minor = oMin + q;
+      qsizetype off = qsizetype(maj) * majBytes + qsizetype(minor) * minBytes;
+      for (int64_t i = iLo; i <= iHi; ++i) {
+        if (minor >= loMin && minor <= hiMin) *reinterpret_cast<QRgb*>(out.bits + off) = out.value;
+        off += majStep;
+        r += stepNum;
+        if (r >= twoD) {
+          r -= twoD;
+          ++minor;
+          off += minBytes;
+        } else if (r < 0) {
+          r += twoD;
+          --minor;
+          off -= minBytes;
+        }
+      }
+      phase += n;
+      return;
+    }
+  }
   for (int64_t i = iLo; i <= iHi; ++i) {
     if (solid || dash.on(phase + i)) {
       const int64_t minor = oMin + q;
@@ -273,12 +301,14 @@ int32_t cachedAdvance(std::string& FontKey, const QFont& Font, const QFontMetric
     FontKey = Font.key().toStdString();
     FontKey.push_back('\0');
   }
-  std::string key = FontKey;
+  // The key is made in a kept string: a font key and a label take a heap block.
+  thread_local std::string key;
+  key.assign(FontKey);
   key += Text;
   if (auto it = known.find(key); it != known.end()) return it->second;
   const int32_t w = Metrics.horizontalAdvance(QString::fromStdString(Text));
   if (known.size() >= 8192) known.clear();
-  known.emplace(std::move(key), w);
+  known.emplace(key, w);
   return w;
 }
 
@@ -304,7 +334,8 @@ using TLayoutCache = TFontDataCache<TLayouts>;
 const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, const std::string& Text) {
   thread_local TLayoutCache cache;
   TLayouts& known = cache.Known;
-  std::string key = FontKey;
+  thread_local std::string key;  // as in cachedAdvance
+  key.assign(FontKey);
   key += Text;
   if (auto it = known.find(key); it != known.end()) return it->second;
   if (known.size() >= 2048) known.clear();
@@ -312,7 +343,7 @@ const QStaticText& cachedLayout(const std::string& FontKey, const QFont& Font, c
   t.setTextFormat(Qt::PlainText);
   t.setPerformanceHint(QStaticText::AggressiveCaching);
   t.prepare(QTransform(), Font);
-  return known.emplace(std::move(key), std::move(t)).first->second;
+  return known.emplace(key, std::move(t)).first->second;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "graph/ticks/tick_labels.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "foundation/core/utils.h"
 #include "foundation/math/numeric.h"
@@ -42,9 +45,7 @@ int32_t stepDecimals(double Step) {
   return last;
 }
 
-}  // namespace
-
-std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
+std::string formatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
                             double Value, double Factor, double Step) {
   if (Value == 0.0) return zeroText(UnitUsesPrefixes);
   // A tick a rounding residue away from zero is the zero tick.
@@ -86,6 +87,45 @@ std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t Sca
   else if (E != 0)
     Text += "e" + std::to_string(E);
   return Text;
+}
+
+// The arguments of a label, the doubles as their bits (a NaN finds itself).
+struct TTickKey {
+  int32_t Decimals, ScaleType;
+  bool Prefixes;
+  uint64_t Min, Max, Value, Factor, Step;
+  friend bool operator==(const TTickKey&, const TTickKey&) = default;
+};
+
+struct TTickKeyHash {
+  size_t operator()(const TTickKey& K) const {
+    uint64_t h = uint64_t(uint32_t(K.Decimals)) * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(K.ScaleType)) << 1 ^
+                 uint64_t(K.Prefixes);
+    for (uint64_t v : {K.Min, K.Max, K.Value, K.Factor, K.Step}) h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+    return size_t(h);
+  }
+};
+
+}  // namespace
+
+// Labels kept per thread: an axis formats the same tick values at every
+// redraw, and the formatting (powers, digits) was a good part of laying it out.
+std::string FormatTickValue(int32_t Decimals, bool UnitUsesPrefixes, int32_t ScaleType, const TRange& Range,
+                            double Value, double Factor, double Step) {
+  thread_local std::unordered_map<TTickKey, std::string, TTickKeyHash> known;
+  const TTickKey key{Decimals,
+                     ScaleType,
+                     UnitUsesPrefixes,
+                     std::bit_cast<uint64_t>(Range.Min),
+                     std::bit_cast<uint64_t>(Range.Max),
+                     std::bit_cast<uint64_t>(Value),
+                     std::bit_cast<uint64_t>(Factor),
+                     std::bit_cast<uint64_t>(Step)};
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  std::string text = formatTickValue(Decimals, UnitUsesPrefixes, ScaleType, Range, Value, Factor, Step);
+  if (known.size() >= 4096) known.clear();
+  known.emplace(key, text);
+  return text;
 }
 
 std::string FormatAxisTickLabel(const TAxisRangeRec& Rec, double Value, double Factor, int32_t Decimals) {

@@ -141,6 +141,38 @@ TEST(TickLabels, NeighbouringLabelsOfAnAutomaticAxisDiffer) {
   }
 }
 
+// Labels are kept per thread: every argument tells labels apart, and a kept
+// label is the one first made (each case differs from the first in one argument).
+TEST(TickLabels, KeptLabelsTellEveryArgumentApart) {
+  struct Case {
+    int32_t Decimals;
+    bool Prefixes;
+    int32_t Scale;
+    TRange Range;
+    double Value, Factor, Step;
+  } Cases[] = {
+      {1, true, st_Linear, {10, 2000}, 1234.5, 1.0, 5.0},  // the first
+      {5, true, st_Linear, {10, 2000}, 1234.5, 1.0, 5.0},
+      {1, false, st_Linear, {10, 2000}, 1234.5, 1.0, 5.0},
+      {1, true, st_LogPos, {10, 2000}, 1234.5, 1.0, 5.0},
+      {1, true, st_Linear, {10, 2e6}, 1234.5, 1.0, 5.0},
+      {1, true, st_Linear, {10, 2000}, 1500.0, 1.0, 5.0},
+      {1, true, st_Linear, {10, 2000}, 1234.5, 2.0, 5.0},
+      {1, true, st_Linear, {10, 2000}, 1234.5, 1.0, 0.5},
+      {1, true, st_Linear, {10, 2000}, std::nan(""), 1.0, 5.0},
+      {1, true, st_Linear, {10, 2000}, -0.0, 1.0, 5.0},
+  };
+  auto label = [](const Case& c) {
+    return FormatTickValue(c.Decimals, c.Prefixes, c.Scale, c.Range, c.Value, c.Factor, c.Step);
+  };
+  std::vector<std::string> first;
+  for (const Case& c : Cases) first.push_back(label(c));
+  for (size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[0]) << "case " << i;
+  EXPECT_EQ(first[8], "xxx ");
+  EXPECT_EQ(first[9], "0 ");
+  for (size_t i = std::size(Cases); i-- > 0;) EXPECT_EQ(label(Cases[i]), first[i]) << "case " << i;
+}
+
 TEST(TickLabels, DateLabels) {
   using namespace std::chrono;
   const double D = double((sys_days{year{2024} / March / 7} - sys_days{year{1899} / December / 30}).count()) + 0.75;

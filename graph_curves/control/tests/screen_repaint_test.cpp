@@ -13,6 +13,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/vocabulary.h"
@@ -303,4 +305,26 @@ TEST_F(ScreenRepaint, RedrawAfterBackgroundChangesShowsThePainterPictureAndKeeps
     EXPECT_EQ(differing(repaint(), shown), 0);
     EXPECT_EQ(g.strokes, again);
   }
+}
+
+// Frames of more than 2 MiB take their images from large pages, freed ones kept
+// for the next frames: through resizes larger and smaller every repaint shows
+// the painter's picture, and a copy of an old bitmap that is still held keeps
+// its pixels (its memory goes to no new frame while it is held).
+TEST_F(ScreenRepaint, LargeFramesThroughResizesShowThePainterPicture) {
+  select(long_, true);
+  std::vector<std::pair<QImage, QImage>> held;  // a shared copy of a bitmap and a deep one
+  for (const QSize s : {QSize(1500, 420), QSize(1980, 480), QSize(1300, 440), QSize(1980, 480), QSize(600, 300)}) {
+    SCOPED_TRACE(s.width());
+    g.resize(s);
+    repaint();                               // the resize arrives; its rebuild waits
+    QCoreApplication::sendPostedEvents(&g);  // the rebuild
+    ASSERT_EQ(g.Bitmap().size(), s);
+    EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+    g.SetZLRange({-15.0 - s.width() / 200.0, 15});  // a data change: rebuilt and repainted
+    g.RebuildBuffer();
+    EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+    held.emplace_back(g.Bitmap(), g.Bitmap().copy());
+  }
+  for (const auto& [shared, deep] : held) EXPECT_EQ(differing(shared, deep), 0);
 }
