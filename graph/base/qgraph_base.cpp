@@ -908,7 +908,7 @@ struct TLargePages {
 
 constexpr size_t LargePage = size_t(2) << 20;
 constexpr size_t PoolBlocks = 4;
-constexpr size_t PoolBytes = size_t(128) << 20;  // kept at most (the heap keeps up to 256 MiB free)
+constexpr size_t PoolBytes = size_t(128) << 20;  // kept at most
 
 // Both live to the end: images held by statics may go after the statics here.
 std::mutex& poolLock() {
