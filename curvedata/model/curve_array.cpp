@@ -273,8 +273,10 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
   __m256d mx0 = _mm256_set1_pd(D0), mx1 = mx0, mn0 = inf, mn1 = inf, down = zero, unordered = zero;
   int32_t i = First + 2;
   for (; i + 7 <= Last; i += 8) {
-    // a page ahead: the processor's own prefetch stops at every page boundary
-    _mm_prefetch(reinterpret_cast<const char*>(X + i + 512), _MM_HINT_T0);
+    // a page ahead: the processor's own prefetch stops at every page boundary;
+    // non-temporal, so that a long abscissa scanned once does not push the
+    // values a transform reads next out of the caches
+    _mm_prefetch(reinterpret_cast<const char*>(X + i + 512), _MM_HINT_NTA);
     const __m256d d0 = _mm256_sub_pd(scaledAt<Scaled>(X, i, st, sh), scaledAt<Scaled>(X, i - 1, st, sh));
     const __m256d d1 = _mm256_sub_pd(scaledAt<Scaled>(X, i + 4, st, sh), scaledAt<Scaled>(X, i + 3, st, sh));
     if (FindOrder && !Scaled) {
