@@ -181,8 +181,10 @@ __attribute__((target("avx512f"))) void rampsAvx512(const TRamps& R, const doubl
   }
   for (; i < N; ++i) W[i] = R.At(X[i]);
 }
-// The same four points at a time with AVX2 (its max and min treat a NaN and
-// -0 as AVX-512's do).
+// The same four points a vector with AVX2 (its max and min treat a NaN and
+// -0 as AVX-512's do), three vectors a step: the polynomial is a chain of
+// dependent operations, and one vector at a time leaves the processor waiting
+// on it.
 __attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X, double* W, int64_t N) {
   const __m256d a1 = _mm256_set1_pd(R.A1), a2 = _mm256_set1_pd(R.A2), b1 = _mm256_set1_pd(R.B1),
                 b2 = _mm256_set1_pd(R.B2), ia = _mm256_set1_pd(R.InvA), ib = _mm256_set1_pd(R.InvB);
@@ -192,22 +194,104 @@ __attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X,
   static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
                                     -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
                                     2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
+  constexpr int Q = 3;
   int64_t i = 0;
-  for (; i + 4 <= N; i += 4) {
-    const __m256d x = _mm256_loadu_pd(X + i);
-    const __m256d falling = _mm256_and_pd(_mm256_cmp_pd(x, b1, _CMP_GT_OQ), cosEnd);
-    const __m256d rising = _mm256_and_pd(_mm256_cmp_pd(x, a2, _CMP_LT_OQ), cosBegin);
-    __m256d t = _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(a2, b2, falling), x), _mm256_blendv_pd(ia, ib, falling));
-    t = _mm256_min_pd(one, _mm256_max_pd(zero, t));
-    const __m256d u = _mm256_sub_pd(t, half), v = _mm256_mul_pd(u, u);
-    __m256d p = _mm256_set1_pd(kSin[0]);
-    for (int k = 1; k < 9; ++k) p = _mm256_add_pd(_mm256_mul_pd(p, v), _mm256_set1_pd(kSin[k]));
-    const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(u, p)));
-    const __m256d w = _mm256_blendv_pd(_mm256_blendv_pd(one, c, rising), _mm256_sub_pd(one, c), falling);
-    const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(x, a1, _CMP_LT_OQ), _mm256_cmp_pd(x, b2, _CMP_GT_OQ));
-    _mm256_storeu_pd(W + i, _mm256_blendv_pd(w, zero, outside));
+  for (; i + 4 * Q <= N; i += 4 * Q) {
+    __m256d x[Q], falling[Q], rising[Q], u[Q], v[Q], p[Q];
+#pragma GCC unroll 3
+    for (int q = 0; q < Q; ++q) {
+      x[q] = _mm256_loadu_pd(X + i + 4 * q);
+      falling[q] = _mm256_and_pd(_mm256_cmp_pd(x[q], b1, _CMP_GT_OQ), cosEnd);
+      rising[q] = _mm256_and_pd(_mm256_cmp_pd(x[q], a2, _CMP_LT_OQ), cosBegin);
+      __m256d t = _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(a2, b2, falling[q]), x[q]),
+                                _mm256_blendv_pd(ia, ib, falling[q]));
+      t = _mm256_min_pd(one, _mm256_max_pd(zero, t));
+      u[q] = _mm256_sub_pd(t, half), v[q] = _mm256_mul_pd(u[q], u[q]);
+      p[q] = _mm256_set1_pd(kSin[0]);
+    }
+#pragma GCC unroll 8
+    for (int k = 1; k < 9; ++k) {
+      const __m256d c = _mm256_set1_pd(kSin[k]);
+#pragma GCC unroll 3
+      for (int q = 0; q < Q; ++q) p[q] = _mm256_add_pd(_mm256_mul_pd(p[q], v[q]), c);
+    }
+#pragma GCC unroll 3
+    for (int q = 0; q < Q; ++q) {
+      const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(u[q], p[q])));
+      const __m256d w =
+          _mm256_blendv_pd(_mm256_blendv_pd(one, c, rising[q]), _mm256_sub_pd(one, c), falling[q]);
+      const __m256d outside =
+          _mm256_or_pd(_mm256_cmp_pd(x[q], a1, _CMP_LT_OQ), _mm256_cmp_pd(x[q], b2, _CMP_GT_OQ));
+      _mm256_storeu_pd(W + i + 4 * q, _mm256_blendv_pd(w, zero, outside));
+    }
   }
   for (; i < N; ++i) W[i] = R.At(X[i]);
+}
+// One ramp's weights over points that all lie on it, three vectors a step:
+// raisedCosine((Top - x) * Inv), or one minus it (Falling). The same
+// operations as rampsAt takes for such a point, without its choices.
+template <bool Falling>
+__attribute__((target("avx2"))) void rampAvx2(double Top, double Inv, const double* X, double* W, int64_t N) {
+  const __m256d top = _mm256_set1_pd(Top), inv = _mm256_set1_pd(Inv);
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
+                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
+                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
+  constexpr int Q = 3;
+  int64_t i = 0;
+  for (; i + 4 * Q <= N; i += 4 * Q) {
+    __m256d u[Q], v[Q], p[Q];
+#pragma GCC unroll 3
+    for (int q = 0; q < Q; ++q) {
+      __m256d t = _mm256_mul_pd(_mm256_sub_pd(top, _mm256_loadu_pd(X + i + 4 * q)), inv);
+      t = _mm256_min_pd(one, _mm256_max_pd(zero, t));
+      u[q] = _mm256_sub_pd(t, half), v[q] = _mm256_mul_pd(u[q], u[q]);
+      p[q] = _mm256_set1_pd(kSin[0]);
+    }
+#pragma GCC unroll 8
+    for (int k = 1; k < 9; ++k) {
+      const __m256d c = _mm256_set1_pd(kSin[k]);
+#pragma GCC unroll 3
+      for (int q = 0; q < Q; ++q) p[q] = _mm256_add_pd(_mm256_mul_pd(p[q], v[q]), c);
+    }
+#pragma GCC unroll 3
+    for (int q = 0; q < Q; ++q) {
+      const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(u[q], p[q])));
+      _mm256_storeu_pd(W + i + 4 * q, Falling ? _mm256_sub_pd(one, c) : c);
+    }
+  }
+  for (; i < N; ++i) {
+    const double c = raisedCosine((Top - X[i]) * Inv);
+    W[i] = Falling ? 1 - c : c;
+  }
+}
+
+// True when X[0 .. N) rise or stay (no NaN among them).
+__attribute__((target("avx2"))) bool ascendingAvx2(const double* X, int64_t N) {
+  __m256d bad = _mm256_setzero_pd();
+  int64_t i = 0;
+  for (; i + 5 <= N; i += 4)
+    bad = _mm256_or_pd(bad, _mm256_cmp_pd(_mm256_loadu_pd(X + i), _mm256_loadu_pd(X + i + 1), _CMP_NLE_UQ));
+  bool ok = _mm256_movemask_pd(bad) == 0;
+  for (; ok && i + 1 < N; ++i) ok = X[i] <= X[i + 1];
+  return ok;
+}
+
+// WindowWeights over ascending points: the points each rule of rampsAt takes
+// form runs (every test it makes is a bound on x), found by halving, and each
+// run is weighed without the choices.
+__attribute__((target("avx2"))) void rampsSortedAvx2(const TRamps& R, const double* X, double* W, int64_t N) {
+  const auto first = [&](auto Holds) { return std::partition_point(X, X + N, Holds) - X; };
+  const int64_t lo = first([&](double x) { return x < R.A1; });   // below: outside
+  const int64_t hi = std::max(lo, first([&](double x) { return !(x > R.B2); }));  // from here: outside
+  // falling from fall on (it overrides rising), rising below rise
+  const int64_t fall = R.CosEnd ? std::clamp(first([&](double x) { return !(x > R.B1); }), lo, hi) : hi;
+  const int64_t rise = R.CosBegin ? std::clamp(first([&](double x) { return x < R.A2; }), lo, fall) : lo;
+  std::fill(W, W + lo, 0.0);
+  rampAvx2<false>(R.A2, R.InvA, X + lo, W + lo, rise - lo);
+  std::fill(W + rise, W + fall, 1.0);
+  rampAvx2<true>(R.B2, R.InvB, X + fall, W + fall, hi - fall);
+  std::fill(W + hi, W + N, 0.0);
 }
 #pragma GCC diagnostic pop
 #endif
@@ -225,7 +309,11 @@ void WindowWeights(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, d
     return;
   }
   if (Avx2) {
-    rampsAvx2(R, X, W, N);
+    // the points of a curve, in order: no choices per point
+    if (N >= 16 && ascendingAvx2(X, N))
+      rampsSortedAvx2(R, X, W, N);
+    else
+      rampsAvx2(R, X, W, N);
     return;
   }
 #endif

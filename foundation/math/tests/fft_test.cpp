@@ -579,15 +579,33 @@ TEST(Windows, RaisedCosinesExactToRoundingAndTheSameInBulk) {
     int32_t ShapeBegin, ShapeEnd;
     double A1, A2, B1, B2;
   };
+  // Points in any order, and points in order (a curve's, weighed run by run),
+  // whole and in pieces that start and end on and around the edges.
+  std::vector<double> sorted(xs.begin() + 1, xs.end());
+  sorted.insert(sorted.end(), {-0.0, 0.0, -0.0, 5.0, 5.0});
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::pair<const double*, int64_t>> runs{{xs.data(), int64_t(xs.size())},
+                                                      {sorted.data(), int64_t(sorted.size())}};
+  for (const int64_t from : {0, 197, 300, 302, 1099, 1101})
+    for (const int64_t n : {1, 15, 16, 17, 29, 107}) runs.emplace_back(sorted.data() + from, n);
+  // in order but for two points far apart (a piece's look at its order must see them)
+  std::vector<double> swapped = sorted;
+  std::swap(swapped[206], swapped[1006]);
+  runs.emplace_back(swapped.data(), int64_t(swapped.size()));
+  w.resize(sorted.size());
+  const double nan = std::nan("");
   for (const Ramps& r : {Ramps{we_Cosine, we_Cosine, 0, 1, 9, 10}, Ramps{we_Cosine, we_Hard, 1, 0, 10, 9},
                          Ramps{we_Hard, we_Cosine, 0, 2, 8, 10}, Ramps{we_Cosine, we_Cosine, 0, 8, 2, 10},
-                         Ramps{we_Cosine, we_Cosine, std::nan(""), 1, 9, 10}}) {
-    WindowWeights(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, xs.data(), w.data(), int64_t(xs.size()));
-    for (size_t i = 0; i < xs.size(); ++i)
-      ASSERT_EQ(std::bit_cast<uint64_t>(w[i]),
-                std::bit_cast<uint64_t>(WindowWeight(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, xs[i])))
-          << r.A1 << " " << r.B2 << " x " << xs[i];
-  }
+                         Ramps{we_Cosine, we_Cosine, nan, 1, 9, 10}, Ramps{we_Cosine, we_Cosine, 0, 1, 9, nan},
+                         Ramps{we_Cosine, we_Cosine, 0, 1, nan, 10}, Ramps{we_Cosine, we_Cosine, 6, 8, 1, 3},
+                         Ramps{we_Cosine, we_Cosine, 2, 2, 9, 9}, Ramps{we_Hard, we_Hard, 0, 1, 9, 10}})
+    for (const auto& [x, n] : runs) {
+      WindowWeights(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, x, w.data(), n);
+      for (int64_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(w[size_t(i)]),
+                  std::bit_cast<uint64_t>(WindowWeight(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, x[i])))
+            << r.A1 << " " << r.B1 << " " << r.B2 << " x " << x[i] << " of " << n;
+    }
   for (int32_t kind = 0; kind <= 2; ++kind)
     for (int soft = 0; soft < 4; ++soft)
       for (bool image : {false, true}) {
