@@ -450,76 +450,71 @@ struct TEight {
   __m256d Lo, Hi;
 };
 
-template <int Values>
+// Unit: the factor is 1, and its product (which changes no value) is left out.
+template <int Values, bool Unit = false>
 __attribute__((target("avx2"))) inline __m256d fourValues(const double* V, int32_t J, __m256d factor, __m256d offset) {
   if constexpr (Values == iv_Ready) {
     return _mm256_loadu_pd(V + J);
   } else if constexpr (Values == iv_Complex) {
     const double* v = V + 2 * int64_t{J};
     const __m256d re = _mm256_unpacklo_pd(_mm256_loadu_pd(v), _mm256_loadu_pd(v + 4));  // 0 2 1 3
-    return _mm256_mul_pd(_mm256_permute4x64_pd(re, 0xD8), factor);
+    const __m256d in = _mm256_permute4x64_pd(re, 0xD8);
+    return Unit ? in : _mm256_mul_pd(in, factor);
   } else {
-    return _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(V + J), factor), offset);
+    const __m256d in = _mm256_loadu_pd(V + J);
+    return _mm256_add_pd(Unit ? in : _mm256_mul_pd(in, factor), offset);
   }
 }
 
-template <int Values>
+template <int Values, bool Unit = false>
 __attribute__((target("avx2"))) inline TEight eightValues(const double* V, int32_t J, __m256d factor,
                                                           __m256d offset) {
-  return {fourValues<Values>(V, J, factor, offset), fourValues<Values>(V, J + 4, factor, offset)};
+  return {fourValues<Values, Unit>(V, J, factor, offset), fourValues<Values, Unit>(V, J + 4, factor, offset)};
 }
 
-struct TFourLanes {
-  __m256d Start, Dx, Scale;
-  bool Scaled;
-};
-
-// Four samples at indices Iv between the ends X1, X2 and values V1, V2 into
-// Out; false where a lane lies outside its interval.
-__attribute__((target("avx2"))) inline bool fourSamples(const TFourLanes& L, __m256d Iv, __m256d X1, __m256d X2,
-                                                        __m256d V1, __m256d V2, double* Out) {
-  const __m256d x = _mm256_add_pd(L.Start, _mm256_mul_pd(Iv, L.Dx));
-  const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(X1, x, _CMP_LE_OQ), _mm256_cmp_pd(x, X2, _CMP_LT_OQ));
-  if (_mm256_movemask_pd(ok) != 0xF) return false;
-  const __m256d r = _mm256_div_pd(_mm256_sub_pd(x, X1), _mm256_sub_pd(X2, X1));
-  __m256d v = _mm256_add_pd(V1, _mm256_mul_pd(r, _mm256_sub_pd(V2, V1)));
-  if (L.Scaled) v = _mm256_mul_pd(v, L.Scale);
-  _mm256_storeu_pd(Out, v);
-  return true;
-}
-
-template <int Values, bool Windowed>
-__attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop,
-                                                            int32_t& Cursor, double* Work) {
+// Unit as above; Scaled: the samples are multiplied by K.Scale.
+template <int Values, bool Windowed, bool Unit, bool Scaled>
+__attribute__((target("avx2"))) int32_t interiorLoopAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop,
+                                                          int32_t& Cursor, double* Work) {
   const double* X = K.X;
   const double* V = K.V;
   const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
   const __m256d dx = _mm256_set1_pd(K.Dx), start = _mm256_set1_pd(K.Start);
   const __m256d factor = _mm256_set1_pd(K.Factor), offset = _mm256_set1_pd(K.Offset);
-  const bool scaled = K.Scale != 1.0;
+  const __m256d hi = _mm256_set1_pd(K.Hi);
   const __m256d scale = _mm256_set1_pd(K.Scale);
   const __m256d eight = _mm256_set1_pd(8.0);
   __m256d ivLo = _mm256_add_pd(_mm256_set1_pd(double(I)), _mm256_set_pd(3, 2, 1, 0));
   __m256d ivHi = _mm256_add_pd(_mm256_set1_pd(double(I)), _mm256_set_pd(7, 6, 5, 4));
   int32_t j = Cursor + 1;
-  if (I + 8 <= Stop && j >= 0 && j <= last) {
-    TEight va = eightValues<Values>(V, j, factor, offset);
-    const TFourLanes L{start, dx, scale, scaled};
+  // With every lane in its interval the points rise from block to block: the
+  // first block's first point tells whether all lie at or above the window's Lo.
+  if (I + 8 <= Stop && j >= 0 && j <= last && (!Windowed || X[j] >= K.Lo)) {
+    TEight va = eightValues<Values, Unit>(V, j, factor, offset);
     for (;;) {
       // a page ahead: the processor's own prefetch stops at every page boundary
       _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
       if constexpr (Values == iv_Real) _mm_prefetch(reinterpret_cast<const char*>(V + j + 512), _MM_HINT_T0);
-      // With every lane in its interval the block's points rise from X[j] to
-      // X[j + 8]: those two tell whether the window leaves all of them alone.
-      if constexpr (Windowed)
-        if (!(X[j] >= K.Lo && X[j + 8] <= K.Hi)) break;
-      const TEight vb = eightValues<Values>(V, j + 8, factor, offset);
-      // the first half stored alone is rewritten by the samples' own loop
-      if (!fourSamples(L, ivLo, _mm256_loadu_pd(X + j), _mm256_loadu_pd(X + j + 1), va.Lo, shifted(va.Lo, va.Hi),
-                       Work + I) ||
-          !fourSamples(L, ivHi, _mm256_loadu_pd(X + j + 4), _mm256_loadu_pd(X + j + 5), va.Hi, shifted(va.Hi, vb.Lo),
-                       Work + I + 4))
-        break;
+      const __m256d xLo = _mm256_add_pd(start, _mm256_mul_pd(ivLo, dx));
+      const __m256d xHi = _mm256_add_pd(start, _mm256_mul_pd(ivHi, dx));
+      const __m256d x0 = _mm256_loadu_pd(X + j), x1 = _mm256_loadu_pd(X + j + 1);
+      const __m256d x4 = _mm256_loadu_pd(X + j + 4), x5 = _mm256_loadu_pd(X + j + 5);
+      // every lane in its interval, one test for all eight
+      __m256d ok = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x0, xLo, _CMP_LE_OQ), _mm256_cmp_pd(xLo, x1, _CMP_LT_OQ)),
+                                 _mm256_and_pd(_mm256_cmp_pd(x4, xHi, _CMP_LE_OQ), _mm256_cmp_pd(xHi, x5, _CMP_LT_OQ)));
+      // and the block's last point, X[j + 8], at or below Hi (X[j + 5 .. j + 7]
+      // below it then are too)
+      if constexpr (Windowed) ok = _mm256_and_pd(ok, _mm256_cmp_pd(x5, hi, _CMP_LE_OQ));
+      if (_mm256_movemask_pd(ok) != 0xF) break;
+      const TEight vb = eightValues<Values, Unit>(V, j + 8, factor, offset);
+      const __m256d rLo = _mm256_div_pd(_mm256_sub_pd(xLo, x0), _mm256_sub_pd(x1, x0));
+      const __m256d rHi = _mm256_div_pd(_mm256_sub_pd(xHi, x4), _mm256_sub_pd(x5, x4));
+      const __m256d v2Lo = shifted(va.Lo, va.Hi), v2Hi = shifted(va.Hi, vb.Lo);
+      __m256d vLo = _mm256_add_pd(va.Lo, _mm256_mul_pd(rLo, _mm256_sub_pd(v2Lo, va.Lo)));
+      __m256d vHi = _mm256_add_pd(va.Hi, _mm256_mul_pd(rHi, _mm256_sub_pd(v2Hi, va.Hi)));
+      if constexpr (Scaled) vLo = _mm256_mul_pd(vLo, scale), vHi = _mm256_mul_pd(vHi, scale);
+      _mm256_storeu_pd(Work + I, vLo);
+      _mm256_storeu_pd(Work + I + 4, vHi);
       I += 8, j += 8, ivLo = _mm256_add_pd(ivLo, eight), ivHi = _mm256_add_pd(ivHi, eight);
       va = vb;
       if (!(I + 8 <= Stop && j <= last)) break;
@@ -527,6 +522,18 @@ __attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& 
   }
   Cursor = j - 1;
   return I;
+}
+
+// Eight samples a step with AVX2, in two halves of four lanes.
+template <int Values, bool Windowed>
+__attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop,
+                                                            int32_t& Cursor, double* Work) {
+  const bool Unit = Values != iv_Ready && K.Factor == 1.0, Scaled = K.Scale != 1.0;
+  if (Unit)
+    return Scaled ? interiorLoopAvx2<Values, Windowed, true, true>(K, I, Stop, Cursor, Work)
+                  : interiorLoopAvx2<Values, Windowed, true, false>(K, I, Stop, Cursor, Work);
+  return Scaled ? interiorLoopAvx2<Values, Windowed, false, true>(K, I, Stop, Cursor, Work)
+                : interiorLoopAvx2<Values, Windowed, false, false>(K, I, Stop, Cursor, Work);
 }
 
 // Blocks of samples from I on (below E) that lie wholly inside the range and

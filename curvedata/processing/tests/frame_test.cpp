@@ -881,7 +881,8 @@ class BulkWindowGraph : public test::WindowGraph {
 // processor can: the same bits as one by one, and as the curve's own
 // operations give them, with and without a window, hard and soft edges
 // weighed one by one or all at once, real and complex values, with a factor,
-// an offset and a scale, over several abort chunks.
+// an offset and a scale (or a factor of 1, whose product the kernels leave
+// out), over several abort chunks.
 TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
   constexpr int32_t kN = 150000;
   struct Case {
@@ -889,10 +890,17 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
     int Window;  // 0 none, 1 weighed one by one, 2 all at once
     int32_t Shape;
     bool Complex;
+    double Factor = 1.5, Offset = 0.25;
   };
-  const Case Cases[] = {{"no window", 0, we_Hard, false},           {"no window, complex", 0, we_Hard, true},
-                        {"hard edges", 1, we_Hard, false},          {"soft edges", 1, we_Cosine, false},
-                        {"soft edges at once", 2, we_Cosine, false}, {"soft edges at once, complex", 2, we_Cosine, true}};
+  const Case Cases[] = {{"no window", 0, we_Hard, false},
+                        {"no window, complex", 0, we_Hard, true},
+                        {"hard edges", 1, we_Hard, false},
+                        {"soft edges", 1, we_Cosine, false},
+                        {"soft edges at once", 2, we_Cosine, false},
+                        {"soft edges at once, complex", 2, we_Cosine, true},
+                        {"soft edges at once, factor 1", 2, we_Cosine, false, 1.0, 0.25},
+                        {"no window, complex, factor 1", 0, we_Hard, true, 1.0, 0.0},
+                        {"hard edges, plain values", 1, we_Hard, false, 1.0, 0.0}};
   const double A1 = 1000.37, A2 = 3100.37, B1 = 137500.37, B2 = 139700.37;
   for (const Case& K : Cases) {
     SCOPED_TRACE(K.Name);
@@ -911,8 +919,8 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
     for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
       for (int32_t i = 0; i < kN; ++i) C->AddPoint(i, std::sin(0.01 * i) - 0.2, K.Complex ? std::cos(0.013 * i) : 0.0);
       C->UpdateXRange();
-      C->Scaling.ValueFactor = 1.5;
-      C->Scaling.Amplification.Offset = 0.25;
+      C->Scaling.ValueFactor = K.Factor;
+      C->Scaling.Amplification.Offset = K.Offset;
     }
     TRange R{A1, B2};
     int32_t First = 1001, Last = 139700;
