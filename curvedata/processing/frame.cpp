@@ -385,36 +385,39 @@ enum { iv_Real, iv_Complex, iv_Ready };
 // Points J .. J + 7 as the lanes of interiorBlocks take them (each value as
 // its own lane computes it): a block's next points are the following block's
 // first, loaded and computed once.
-template <int Values>
+// Unit: the factor is 1, and its product (which changes no value) is left out.
+template <int Values, bool Unit>
 __attribute__((target("avx512f"))) inline __m512d blockValues(const double* V, int32_t J, __m512d factor,
                                                                __m512d offset, __m512i even) {
   if constexpr (Values == iv_Ready) {
     return _mm512_loadu_pd(V + J);
   } else if constexpr (Values == iv_Complex) {
     const double* v = V + 2 * int64_t{J};
-    return _mm512_mul_pd(_mm512_permutex2var_pd(_mm512_loadu_pd(v), even, _mm512_loadu_pd(v + 8)), factor);
+    const __m512d in = _mm512_permutex2var_pd(_mm512_loadu_pd(v), even, _mm512_loadu_pd(v + 8));
+    return Unit ? in : _mm512_mul_pd(in, factor);
   } else {
-    return _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(V + J), factor), offset);
+    const __m512d in = _mm512_loadu_pd(V + J);
+    return _mm512_add_pd(Unit ? in : _mm512_mul_pd(in, factor), offset);
   }
 }
 
-template <int Values, bool Windowed>
-__attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop,
-                                                            int32_t& Cursor, double* Work) {
+// Unit as above; Scaled: the samples are multiplied by K.Scale.
+template <int Values, bool Windowed, bool Unit, bool Scaled>
+__attribute__((target("avx512f"))) int32_t interiorLoop(const TInterpBlocks& K, int32_t I, int32_t Stop,
+                                                          int32_t& Cursor, double* Work) {
   const double* X = K.X;
   const double* V = K.V;
   const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
   const __m512d dx = _mm512_set1_pd(K.Dx), start = _mm512_set1_pd(K.Start);
   const __m512d lo = _mm512_set1_pd(K.Lo), hi = _mm512_set1_pd(K.Hi);
   const __m512d factor = _mm512_set1_pd(K.Factor), offset = _mm512_set1_pd(K.Offset);
-  const bool scaled = K.Scale != 1.0;
   const __m512d scale = _mm512_set1_pd(K.Scale);
   const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
   const __m512d eight = _mm512_set1_pd(8.0);
   __m512d iv = _mm512_add_pd(_mm512_set1_pd(double(I)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
   int32_t j = Cursor + 1;
   if (I + 8 <= Stop && j >= 0 && j <= last) {
-    __m512d xa = _mm512_loadu_pd(X + j), va = blockValues<Values>(V, j, factor, offset, even);
+    __m512d xa = _mm512_loadu_pd(X + j), va = blockValues<Values, Unit>(V, j, factor, offset, even);
     for (;;) {
       // a page ahead: the processor's own prefetch stops at every page boundary
       _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
@@ -425,11 +428,11 @@ __attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K
       __mmask8 ok = _mm512_cmp_pd_mask(x1, x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(x, x2, _CMP_LT_OQ);
       if constexpr (Windowed) ok &= _mm512_cmp_pd_mask(x1, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x2, hi, _CMP_LE_OQ);
       if (ok != 0xFF) break;
-      const __m512d vb = blockValues<Values>(V, j + 8, factor, offset, even);
+      const __m512d vb = blockValues<Values, Unit>(V, j + 8, factor, offset, even);
       const __m512d v1 = va, v2 = shifted(va, vb);
       const __m512d r = _mm512_div_pd(_mm512_sub_pd(x, x1), _mm512_sub_pd(x2, x1));
       __m512d v = _mm512_add_pd(v1, _mm512_mul_pd(r, _mm512_sub_pd(v2, v1)));
-      if (scaled) v = _mm512_mul_pd(v, scale);
+      if constexpr (Scaled) v = _mm512_mul_pd(v, scale);
       _mm512_storeu_pd(Work + I, v);
       I += 8, j += 8, iv = _mm512_add_pd(iv, eight);
       xa = xb, va = vb;
@@ -438,6 +441,17 @@ __attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K
   }
   Cursor = j - 1;
   return I;
+}
+
+template <int Values, bool Windowed>
+__attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop,
+                                                            int32_t& Cursor, double* Work) {
+  const bool Unit = Values != iv_Ready && K.Factor == 1.0, Scaled = K.Scale != 1.0;
+  if (Unit)
+    return Scaled ? interiorLoop<Values, Windowed, true, true>(K, I, Stop, Cursor, Work)
+                  : interiorLoop<Values, Windowed, true, false>(K, I, Stop, Cursor, Work);
+  return Scaled ? interiorLoop<Values, Windowed, false, true>(K, I, Stop, Cursor, Work)
+                : interiorLoop<Values, Windowed, false, false>(K, I, Stop, Cursor, Work);
 }
 
 // The same eight samples a step with AVX2, in two halves of four lanes.
