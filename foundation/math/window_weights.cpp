@@ -194,7 +194,7 @@ __attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X,
   static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
                                     -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
                                     2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
-  constexpr int Q = 3;
+  constexpr int Q = 3;  // (the barrier below names three)
   int64_t i = 0;
   for (; i + 4 * Q <= N; i += 4 * Q) {
     __m256d x[Q], falling[Q], rising[Q], u[Q], v[Q], p[Q];
@@ -214,6 +214,7 @@ __attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X,
       const __m256d c = _mm256_set1_pd(kSin[k]);
 #pragma GCC unroll 3
       for (int q = 0; q < Q; ++q) p[q] = _mm256_add_pd(_mm256_mul_pd(p[q], v[q]), c);
+      asm("" : "+x"(p[0]), "+x"(p[1]), "+x"(p[2]));  // the chains in turn (see rampAvx2)
     }
 #pragma GCC unroll 3
     for (int q = 0; q < Q; ++q) {
