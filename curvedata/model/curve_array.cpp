@@ -261,18 +261,11 @@ __attribute__((target("avx2"))) inline __m256d scaledAt(const double* X, int32_t
   return Scaled ? _mm256_add_pd(_mm256_mul_pd(v, St), Sh) : v;
 }
 
+// The running results of stepsAvx2 and the steps X[i .. i + 7] - X[i - 1 .. i + 6] taken into them.
 template <bool Scaled, bool FindOrder>
-__attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_t First, int32_t Last, double St,
-                                                         double Sh) {
-  constexpr double Inf = std::numeric_limits<double>::infinity();
-  const __m256d st = _mm256_set1_pd(St), sh = _mm256_set1_pd(Sh), zero = _mm256_setzero_pd(),
-                inf = _mm256_set1_pd(Inf);
-  const double D0 = Scaled ? (X[First + 1] * St + Sh) - (X[First] * St + Sh) : X[First + 1] - X[First];
-  bool Descending = FindOrder && X[First + 1] < X[First];
-  bool Ordered = FindOrder && X[First + 1] >= X[First];
-  __m256d mx0 = _mm256_set1_pd(D0), mx1 = mx0, mn0 = inf, mn1 = inf, down = zero, unordered = zero;
-  int32_t i = First + 2;
-  for (; i + 7 <= Last; i += 8) {
+struct TStepsAvx2 {
+  __m256d st, sh, zero, inf, mx0, mx1, mn0, mn1, down, unordered;
+  __attribute__((target("avx2"))) inline void Eight(const double* X, int32_t i) {
     // a page ahead: the processor's own prefetch stops at every page boundary;
     // non-temporal, so that a long abscissa scanned once does not push the
     // values a transform reads next out of the caches
@@ -299,6 +292,32 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
     mn0 = _mm256_min_pd(_mm256_blendv_pd(inf, d0, _mm256_cmp_pd(d0, zero, _CMP_GT_OQ)), mn0);
     mn1 = _mm256_min_pd(_mm256_blendv_pd(inf, d1, _mm256_cmp_pd(d1, zero, _CMP_GT_OQ)), mn1);
   }
+};
+
+template <bool Scaled, bool FindOrder>
+__attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_t First, int32_t Last, double St,
+                                                         double Sh) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  const __m256d zero = _mm256_setzero_pd(), inf = _mm256_set1_pd(Inf);
+  const double D0 = Scaled ? (X[First + 1] * St + Sh) - (X[First] * St + Sh) : X[First + 1] - X[First];
+  bool Descending = FindOrder && X[First + 1] < X[First];
+  bool Ordered = FindOrder && X[First + 1] >= X[First];
+  const __m256d d0 = _mm256_set1_pd(D0);
+  TStepsAvx2<Scaled, FindOrder> S{_mm256_set1_pd(St), _mm256_set1_pd(Sh), zero, inf, d0, d0, inf, inf, zero, zero};
+  int32_t i = First + 2;
+  // Four quarters of the steps read side by side: a single stream from memory
+  // keeps too few lines under way to reach its speed. The results do not
+  // depend on the order of the steps.
+  const int32_t Quarter = (Last - i + 1) / 32 * 8;
+  for (int32_t k = 0; k < Quarter; k += 8) {
+    S.Eight(X, i + k);
+    S.Eight(X, i + Quarter + k);
+    S.Eight(X, i + 2 * Quarter + k);
+    S.Eight(X, i + 3 * Quarter + k);
+  }
+  i += 4 * Quarter;
+  for (; i + 7 <= Last; i += 8) S.Eight(X, i);
+  const __m256d mx0 = S.mx0, mx1 = S.mx1, mn0 = S.mn0, mn1 = S.mn1, down = S.down, unordered = S.unordered;
   alignas(32) double a[4], b[4], c[4], d[4];
   _mm256_store_pd(a, mx0);
   _mm256_store_pd(b, mx1);

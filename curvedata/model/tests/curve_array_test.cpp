@@ -196,16 +196,20 @@ TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
   for (TCurveArrayRec* R : {&X, &A, &B, &C, &One, &Short}) FreeValueArray(*R);
 }
 
-// The block kernels (two and four steps per instruction) against the plain
-// loop, bit for bit, raw and scaled, with a descent, a zero step, a NaN and an
-// infinity at every place; the order found as std::is_sorted finds it, and
-// whether every step is a number >= 0 (a NaN breaks it).
+// The block kernels (two and four steps per instruction, long runs in four
+// quarters side by side) against the plain loop, bit for bit, raw and scaled,
+// with a descent, a zero step, a NaN and an infinity at every place; the
+// order found as std::is_sorted finds it, and whether every step is a number
+// >= 0 (a NaN breaks it).
 TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   std::mt19937 Rng(7);
   std::uniform_real_distribution<double> U(0.1, 2.0);
   std::vector<std::vector<double>> Cases;
-  for (int32_t n = 2; n <= 27; ++n) {
+  std::vector<int32_t> Lengths;
+  for (int32_t n = 2; n <= 27; ++n) Lengths.push_back(n);
+  Lengths.insert(Lengths.end(), {33, 34, 35, 41, 66, 67, 99});
+  for (const int32_t n : Lengths) {
     std::vector<double> X(static_cast<size_t>(n));
     double x = -3.0;
     for (double& v : X) v = (x += U(Rng));
