@@ -181,23 +181,42 @@ __attribute__((target("avx512f"))) void rampsAvx512(const TRamps& R, const doubl
   }
   for (; i < N; ++i) W[i] = R.At(X[i]);
 }
+// raisedCosine of three vectors of clamped fractions T, their u = T - 1/2
+// given: 0.5 (1 - u p(u^2)) with sinPiHalf's polynomial. The three chains of
+// the polynomial go step by step in turn: the compiler would otherwise put
+// each whole after the other, and the processor, which runs them in the order
+// of their instructions, would wait on each.
+__attribute__((target("avx2"))) inline void raisedCosines3Avx2(const __m256d (&U)[3], __m256d (&C)[3]) {
+  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
+                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
+                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
+  const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+  __m256d v[3], p[3];
+#pragma GCC unroll 3
+  for (int q = 0; q < 3; ++q) v[q] = _mm256_mul_pd(U[q], U[q]), p[q] = _mm256_set1_pd(kSin[0]);
+#pragma GCC unroll 8
+  for (int k = 1; k < 9; ++k) {
+    const __m256d c = _mm256_set1_pd(kSin[k]);
+#pragma GCC unroll 3
+    for (int q = 0; q < 3; ++q) p[q] = _mm256_add_pd(_mm256_mul_pd(p[q], v[q]), c);
+    asm("" : "+x"(p[0]), "+x"(p[1]), "+x"(p[2]));
+  }
+#pragma GCC unroll 3
+  for (int q = 0; q < 3; ++q) C[q] = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(U[q], p[q])));
+}
+
 // The same four points a vector with AVX2 (its max and min treat a NaN and
-// -0 as AVX-512's do), three vectors a step: the polynomial is a chain of
-// dependent operations, and one vector at a time leaves the processor waiting
-// on it.
+// -0 as AVX-512's do), three vectors a step.
 __attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X, double* W, int64_t N) {
   const __m256d a1 = _mm256_set1_pd(R.A1), a2 = _mm256_set1_pd(R.A2), b1 = _mm256_set1_pd(R.B1),
                 b2 = _mm256_set1_pd(R.B2), ia = _mm256_set1_pd(R.InvA), ib = _mm256_set1_pd(R.InvB);
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   const __m256d cosBegin = R.CosBegin ? all : zero, cosEnd = R.CosEnd ? all : zero;
-  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
-                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
-                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
-  constexpr int Q = 3;  // (the barrier below names three)
+  constexpr int Q = 3;  // vectors a step (see raisedCosines3Avx2)
   int64_t i = 0;
   for (; i + 4 * Q <= N; i += 4 * Q) {
-    __m256d x[Q], falling[Q], rising[Q], u[Q], v[Q], p[Q];
+    __m256d x[Q], falling[Q], rising[Q], u[Q], c[Q];
 #pragma GCC unroll 3
     for (int q = 0; q < Q; ++q) {
       x[q] = _mm256_loadu_pd(X + i + 4 * q);
@@ -206,21 +225,13 @@ __attribute__((target("avx2"))) void rampsAvx2(const TRamps& R, const double* X,
       __m256d t = _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(a2, b2, falling[q]), x[q]),
                                 _mm256_blendv_pd(ia, ib, falling[q]));
       t = _mm256_min_pd(one, _mm256_max_pd(zero, t));
-      u[q] = _mm256_sub_pd(t, half), v[q] = _mm256_mul_pd(u[q], u[q]);
-      p[q] = _mm256_set1_pd(kSin[0]);
+      u[q] = _mm256_sub_pd(t, half);
     }
-#pragma GCC unroll 8
-    for (int k = 1; k < 9; ++k) {
-      const __m256d c = _mm256_set1_pd(kSin[k]);
-#pragma GCC unroll 3
-      for (int q = 0; q < Q; ++q) p[q] = _mm256_add_pd(_mm256_mul_pd(p[q], v[q]), c);
-      asm("" : "+x"(p[0]), "+x"(p[1]), "+x"(p[2]));  // the chains in turn (see rampAvx2)
-    }
+    raisedCosines3Avx2(u, c);
 #pragma GCC unroll 3
     for (int q = 0; q < Q; ++q) {
-      const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(u[q], p[q])));
       const __m256d w =
-          _mm256_blendv_pd(_mm256_blendv_pd(one, c, rising[q]), _mm256_sub_pd(one, c), falling[q]);
+          _mm256_blendv_pd(_mm256_blendv_pd(one, c[q], rising[q]), _mm256_sub_pd(one, c[q]), falling[q]);
       const __m256d outside =
           _mm256_or_pd(_mm256_cmp_pd(x[q], a1, _CMP_LT_OQ), _mm256_cmp_pd(x[q], b2, _CMP_GT_OQ));
       _mm256_storeu_pd(W + i + 4 * q, _mm256_blendv_pd(w, zero, outside));
@@ -235,35 +246,19 @@ template <bool Falling>
 __attribute__((target("avx2"))) void rampAvx2(double Top, double Inv, const double* X, double* W, int64_t N) {
   const __m256d top = _mm256_set1_pd(Top), inv = _mm256_set1_pd(Inv);
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
-  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
-                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
-                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
-  constexpr int Q = 3;  // (the barrier below names three)
+  constexpr int Q = 3;  // vectors a step (see raisedCosines3Avx2)
   int64_t i = 0;
   for (; i + 4 * Q <= N; i += 4 * Q) {
-    __m256d u[Q], v[Q], p[Q];
+    __m256d u[Q], c[Q];
 #pragma GCC unroll 3
     for (int q = 0; q < Q; ++q) {
       __m256d t = _mm256_mul_pd(_mm256_sub_pd(top, _mm256_loadu_pd(X + i + 4 * q)), inv);
       t = _mm256_min_pd(one, _mm256_max_pd(zero, t));
-      u[q] = _mm256_sub_pd(t, half), v[q] = _mm256_mul_pd(u[q], u[q]);
-      p[q] = _mm256_set1_pd(kSin[0]);
+      u[q] = _mm256_sub_pd(t, half);
     }
-#pragma GCC unroll 8
-    for (int k = 1; k < 9; ++k) {
-      const __m256d c = _mm256_set1_pd(kSin[k]);
+    raisedCosines3Avx2(u, c);
 #pragma GCC unroll 3
-      for (int q = 0; q < Q; ++q) p[q] = _mm256_add_pd(_mm256_mul_pd(p[q], v[q]), c);
-      // keeps the three chains' steps in turn: the compiler would otherwise
-      // put each chain whole after the other, and the processor runs them in
-      // order of their instructions
-      asm("" : "+x"(p[0]), "+x"(p[1]), "+x"(p[2]));
-    }
-#pragma GCC unroll 3
-    for (int q = 0; q < Q; ++q) {
-      const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(one, _mm256_mul_pd(u[q], p[q])));
-      _mm256_storeu_pd(W + i + 4 * q, Falling ? _mm256_sub_pd(one, c) : c);
-    }
+    for (int q = 0; q < Q; ++q) _mm256_storeu_pd(W + i + 4 * q, Falling ? _mm256_sub_pd(one, c[q]) : c[q]);
   }
   for (; i < N; ++i) {
     const double c = raisedCosine((Top - X[i]) * Inv);
