@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 #include <typeinfo>
 #include <cmath>
 #include <limits>
@@ -443,15 +444,19 @@ __attribute__((target("avx512f"))) int32_t interiorLoop(const TInterpBlocks& K, 
   return I;
 }
 
-template <int Values, bool Windowed>
-__attribute__((target("avx512f"))) int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop,
-                                                            int32_t& Cursor, double* Work) {
+// Run(Unit, Scaled) with both as types (std::bool_constant), as K asks.
+template <int Values, typename TRun>
+int32_t withFactorAndScale(const TInterpBlocks& K, TRun&& Run) {
   const bool Unit = Values != iv_Ready && K.Factor == 1.0, Scaled = K.Scale != 1.0;
-  if (Unit)
-    return Scaled ? interiorLoop<Values, Windowed, true, true>(K, I, Stop, Cursor, Work)
-                  : interiorLoop<Values, Windowed, true, false>(K, I, Stop, Cursor, Work);
-  return Scaled ? interiorLoop<Values, Windowed, false, true>(K, I, Stop, Cursor, Work)
-                : interiorLoop<Values, Windowed, false, false>(K, I, Stop, Cursor, Work);
+  if (Unit) return Scaled ? Run(std::true_type{}, std::true_type{}) : Run(std::true_type{}, std::false_type{});
+  return Scaled ? Run(std::false_type{}, std::true_type{}) : Run(std::false_type{}, std::false_type{});
+}
+
+template <int Values, bool Windowed>
+int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop, int32_t& Cursor, double* Work) {
+  return withFactorAndScale<Values>(K, [&](auto Unit, auto Scaled) {
+    return interiorLoop<Values, Windowed, decltype(Unit)::value, decltype(Scaled)::value>(K, I, Stop, Cursor, Work);
+  });
 }
 
 // The same eight samples a step with AVX2, in two halves of four lanes.
@@ -540,14 +545,11 @@ __attribute__((target("avx2"))) int32_t interiorLoopAvx2(const TInterpBlocks& K,
 
 // Eight samples a step with AVX2, in two halves of four lanes.
 template <int Values, bool Windowed>
-__attribute__((target("avx2"))) int32_t interiorBlocksAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop,
-                                                            int32_t& Cursor, double* Work) {
-  const bool Unit = Values != iv_Ready && K.Factor == 1.0, Scaled = K.Scale != 1.0;
-  if (Unit)
-    return Scaled ? interiorLoopAvx2<Values, Windowed, true, true>(K, I, Stop, Cursor, Work)
-                  : interiorLoopAvx2<Values, Windowed, true, false>(K, I, Stop, Cursor, Work);
-  return Scaled ? interiorLoopAvx2<Values, Windowed, false, true>(K, I, Stop, Cursor, Work)
-                : interiorLoopAvx2<Values, Windowed, false, false>(K, I, Stop, Cursor, Work);
+int32_t interiorBlocksAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop, int32_t& Cursor, double* Work) {
+  return withFactorAndScale<Values>(K, [&](auto Unit, auto Scaled) {
+    return interiorLoopAvx2<Values, Windowed, decltype(Unit)::value, decltype(Scaled)::value>(K, I, Stop, Cursor,
+                                                                                             Work);
+  });
 }
 
 // Blocks of samples from I on (below E) that lie wholly inside the range and
