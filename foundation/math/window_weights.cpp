@@ -84,26 +84,18 @@ struct TBounds {
     Many(&X, &w, 1);
     return w;
   }
-  // At over X[0 .. N), its fields taken into locals and every value computed
-  // before one is chosen (so that the loop vectorises).
-  void Many(const double* X, double* Out, int64_t N) const {
-    // The rule's choices as numbers: a vectorised select takes its mask from a
-    // comparison of numbers, not from a flag.
-    const auto on = [](bool B) { return B ? 1.0 : 0.0; };
-    const double lowerE = on(W.Lower), upperE = on(W.Upper), image = on(W.ImageMode);
-    const double softL = on(SoftLower), softU = on(SoftUpper);
-    const double k0 = on(W.Kind == 0), k1 = on(W.Kind == 1), k2 = on(W.Kind == 2);
-    const double x10 = W.X10, x11 = W.X11, x21 = W.X21, x20 = W.X20, invL = InvLower, invU = InvUpper;
-    const double start = W.ImageMode ? 0.0 : 1.0;
-    // an edge of no length weighs 0 (times 0 here)
-    const double keepL = invL == 0.0 ? 0.0 : 1.0, keepU = invU == 0.0 ? 0.0 : 1.0;
-    for (int64_t i = 0; i < N; ++i) {
-      const double x = X[i];
-      // One raised cosine, of the edge whose rule takes it (the upper one's
-      // overrides the lower one's): the same bits as both computed and each
-      // taken where its rule takes it, at half the cost.
-      const bool onUpper = upperE != 0.0 && softU != 0.0 && x >= x21;
-      const double c = raisedCosine(onUpper ? (x - x21) * invU : (x - x11) * invL);
+  // The rule with its choices as numbers: a vectorised select takes its mask
+  // from a comparison of numbers, not from a flag.
+  struct TRule {
+    double lowerE, upperE, image, softL, softU, k0, k1, k2, x10, x11, x21, x20, invL, invU, start, keepL, keepU;
+    // One raised cosine, of the edge whose rule takes it (the upper one's
+    // overrides the lower one's): the same bits as both computed and each
+    // taken where its rule takes it, at half the cost.
+    bool OnUpper(double x) const { return upperE != 0.0 && softU != 0.0 && x >= x21; }
+    double Fraction(double x) const { return OnUpper(x) ? (x - x21) * invU : (x - x11) * invL; }
+    // The weight at x, c the raised cosine of Fraction(x). Every test on x
+    // is one of x < x10, x < x11, x <= x11, x < x21, x <= x21 and x <= x20.
+    double Weight(double x, double c) const {
       const double lower = c * keepL, upper = c * keepU;
       // the lower bound's rule, then the upper one's over it
       const double ls0 = x <= x11 ? lower : start, ls = x < x10 ? 0.0 : ls0;
@@ -113,8 +105,21 @@ struct TBounds {
       const double ui = x == x21 ? 0.5 : w1, uh = x >= x21 ? 1.0 : w1;
       const double ur = image != 0.0 ? ui : uh, u = softU != 0.0 ? us : ur, w = upperE != 0.0 ? u : w1;
       const double o0 = k0 != 0.0 && x > x11 ? 1.0 : w, o1 = k1 != 0.0 && x < x21 ? 1.0 : o0;
-      Out[i] = k2 != 0.0 && x11 < x && x < x21 ? 1.0 : o1;
+      return k2 != 0.0 && x11 < x && x < x21 ? 1.0 : o1;
     }
+  };
+  TRule Rule() const {
+    const auto on = [](bool B) { return B ? 1.0 : 0.0; };
+    // an edge of no length weighs 0 (times 0 in Weight)
+    return {on(W.Lower), on(W.Upper), on(W.ImageMode), on(SoftLower), on(SoftUpper), on(W.Kind == 0),
+            on(W.Kind == 1), on(W.Kind == 2), W.X10, W.X11, W.X21, W.X20, InvLower, InvUpper,
+            W.ImageMode ? 0.0 : 1.0, InvLower == 0.0 ? 0.0 : 1.0, InvUpper == 0.0 ? 0.0 : 1.0};
+  }
+  // At over X[0 .. N), the rule taken into a local and every value computed
+  // before one is chosen (so that the loop vectorises).
+  void Many(const double* X, double* Out, int64_t N) const {
+    const TRule R = Rule();
+    for (int64_t i = 0; i < N; ++i) Out[i] = R.Weight(X[i], raisedCosine(R.Fraction(X[i])));
   }
 };
 
@@ -293,6 +298,35 @@ __attribute__((target("avx2"))) void rampsSortedAvx2(const TRamps& R, const doub
   rampAvx2<true>(R.B2, R.InvB, X + fall, W + fall, hi - fall);
   std::fill(W + hi, W + N, 0.0);
 }
+
+// BoundWindowWeights over ascending points: the rule's tests cut them into
+// runs, each of which takes one branch of every test. A run's weight is then a
+// constant, or the raised cosine of one edge, which the rule itself tells
+// apart: given two different cosines it gives the same weight or those two.
+__attribute__((target("avx2"))) void boundsSortedAvx2(const TBounds& B, const double* X, double* Out, int64_t N) {
+  const TBounds::TRule R = B.Rule();
+  const auto first = [&](auto Holds) { return std::partition_point(X, X + N, Holds) - X; };
+  int64_t Cut[8] = {0,
+                    N,
+                    first([&](double x) { return x < R.x10; }),
+                    first([&](double x) { return x < R.x11; }),
+                    first([&](double x) { return x <= R.x11; }),
+                    first([&](double x) { return x < R.x21; }),
+                    first([&](double x) { return x <= R.x21; }),
+                    first([&](double x) { return x <= R.x20; })};
+  std::sort(Cut, Cut + 8);
+  for (int k = 0; k + 1 < 8; ++k) {
+    const int64_t a = Cut[k], b = Cut[k + 1];
+    if (a == b) continue;
+    const double x = X[a], One = R.Weight(x, 0.25), Other = R.Weight(x, 0.75);
+    if (One == Other)
+      std::fill(Out + a, Out + b, One);
+    else if (One == 0.25 && Other == 0.75)  // (x - t) * inv as (t - x) * -inv: the same bits
+      rampAvx2<false>(R.OnUpper(x) ? R.x21 : R.x11, -(R.OnUpper(x) ? R.invU : R.invL), X + a, Out + a, b - a);
+    else
+      B.Many(X + a, Out + a, b - a);
+  }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -322,10 +356,25 @@ void WindowWeights(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, d
 
 double BoundWindowWeight(const TBoundWindow& W, double X) { return TBounds(W).At(X); }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void BoundWindowWeights(const TBoundWindow& W,
-                                                                                     const double* X, double* Out,
-                                                                                     int64_t N) {
+namespace {
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void boundsMany(const TBoundWindow& W, const double* X,
+                                                                             double* Out, int64_t N) {
   TBounds(W).Many(X, Out, N);
+}
+
+}  // namespace
+
+void BoundWindowWeights(const TBoundWindow& W, const double* X, double* Out, int64_t N) {
+#if defined(__x86_64__)
+  static const bool Avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  // the points of a curve, in order: no choices per point
+  if (Avx2 && N >= 16 && ascendingAvx2(X, N)) {
+    boundsSortedAvx2(TBounds(W), X, Out, N);
+    return;
+  }
+#endif
+  boundsMany(W, X, Out, N);
 }
 
 }  // namespace kelo

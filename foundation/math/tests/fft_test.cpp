@@ -606,20 +606,30 @@ TEST(Windows, RaisedCosinesExactToRoundingAndTheSameInBulk) {
                   std::bit_cast<uint64_t>(WindowWeight(r.ShapeBegin, r.ShapeEnd, r.A1, r.A2, r.B1, r.B2, x[i])))
             << r.A1 << " " << r.B1 << " " << r.B2 << " x " << x[i] << " of " << n;
     }
-  for (int32_t kind = 0; kind <= 2; ++kind)
-    for (int soft = 0; soft < 4; ++soft)
-      for (bool image : {false, true}) {
-        TBoundWindow b;
-        b.Kind = kind;
-        b.Lower = kind != 1, b.Upper = kind != 0;
-        b.LowerSoft = (soft & 1) != 0, b.UpperSoft = (soft & 2) != 0;
-        b.X10 = 1, b.X11 = 2, b.X21 = 8, b.X20 = 9;
-        b.ImageMode = image;
-        BoundWindowWeights(b, xs.data(), w.data(), int64_t(xs.size()));
-        for (size_t i = 0; i < xs.size(); ++i)
-          ASSERT_EQ(std::bit_cast<uint64_t>(w[i]), std::bit_cast<uint64_t>(BoundWindowWeight(b, xs[i])))
-              << kind << " " << soft << " " << image << " x " << xs[i];
-      }
+  // the marker graph's bounds: every kind, hard and soft edges, image mode,
+  // also edges of no length, crossing bounds and NaN bounds
+  struct Bounds {
+    double X10, X11, X21, X20;
+  };
+  for (const Bounds& e : {Bounds{1, 2, 8, 9}, Bounds{2, 2, 9, 9}, Bounds{1, 8, 2, 9}, Bounds{1, 2, nan, 9},
+                          Bounds{nan, 2, 8, 9}, Bounds{1, 2, 8, nan}})
+    for (int32_t kind = 0; kind <= 2; ++kind)
+      for (int soft = 0; soft < 4; ++soft)
+        for (bool image : {false, true}) {
+          TBoundWindow b;
+          b.Kind = kind;
+          b.Lower = kind != 1, b.Upper = kind != 0;
+          b.LowerSoft = (soft & 1) != 0, b.UpperSoft = (soft & 2) != 0;
+          b.X10 = e.X10, b.X11 = e.X11, b.X21 = e.X21, b.X20 = e.X20;
+          b.ImageMode = image;
+          for (const auto& [x, n] : runs) {
+            BoundWindowWeights(b, x, w.data(), n);
+            for (int64_t i = 0; i < n; ++i)
+              ASSERT_EQ(std::bit_cast<uint64_t>(w[size_t(i)]), std::bit_cast<uint64_t>(BoundWindowWeight(b, x[i])))
+                  << kind << " " << soft << " " << image << " " << e.X11 << " " << e.X21 << " x " << x[i] << " of "
+                  << n;
+          }
+        }
 }
 
 }  // namespace
