@@ -17,6 +17,7 @@
 #include <ctime>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,36 +204,39 @@ void BM_EngineOverBareFFT(benchmark::State& state) {
   EngineOverBareFFT(state, *src, state.range(0));
 }
 
-// A marker graph's processing window with raised-cosine edges, each Share of
-// the window (0: hard edges).
+// A marker graph's processing window over [Lo, Hi], as the program's marker
+// window weighs it (both bounds; Hann edges, each Share of the window; 0: hard
+// edges).
 class CosineWindowGraph : public kelo::ICurveOwnerGraph,
                           public kelo::IGraphProcessWindow,
                           public kelo::IUnitWeightRange {
  public:
-  CosineWindowGraph(double Lo, double Hi, double Share)
-      : a1(Lo), a2(Lo + (Hi - Lo) * Share), b1(Hi - (Hi - Lo) * Share), b2(Hi) {}
+  CosineWindowGraph(double Lo, double Hi, double Share) {
+    B.Lower = B.Upper = true;
+    B.LowerSoft = B.UpperSoft = Share > 0.0;
+    B.X10 = Lo, B.X11 = Lo + (Hi - Lo) * Share, B.X21 = Hi - (Hi - Lo) * Share, B.X20 = Hi;
+    B.Kind = 2;
+  }
   int64_t GraphId() const override { return 1; }
   std::string OriginText() const override { return {}; }
   void ForgetCurve(kelo::TCurveDataGraph*) override {}
   bool IsProcessWindowBusy() const override { return true; }
   const kelo::IGraphProcessWindow* ProcessWindow() const override { return this; }
-  double WeightAt(double X) const override {
-    return kelo::WindowWeight(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X);
-  }
+  double WeightAt(double X) const override { return kelo::BoundWindowWeight(B, X); }
   // All at once, as the marker graph's window weighs them.
-  void WeightsAt(const double* X, double* W, int64_t N) const override {
-    kelo::WindowWeights(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2, X, W, N);
-  }
-  bool GetLowerEdge(double& X) const override { return X = a1, true; }
-  bool GetUpperEdge(double& X) const override { return X = b2, true; }
+  void WeightsAt(const double* X, double* W, int64_t N) const override { kelo::BoundWindowWeights(B, X, W, N); }
+  bool GetLowerEdge(double& X) const override { return X = B.X10, true; }
+  bool GetUpperEdge(double& X) const override { return X = B.X20, true; }
   bool IsPhaseOnly() const override { return false; }
+  // strictly between the inner bounds, as the marker window gives it
   bool GetUnitWeightRange(kelo::TRange& R) const override {
-    R = kelo::WindowUnitRange(kelo::we_Cosine, kelo::we_Cosine, a1, a2, b1, b2);
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    R = kelo::TRange{std::nextafter(B.X11, Inf), std::nextafter(B.X21, -Inf)};
     return true;
   }
 
  private:
-  double a1, a2, b1, b2;
+  kelo::TBoundWindow B;
 };
 
 // The impulse response of 2N points (N = range(0)) under the window of range(1)
