@@ -32,7 +32,8 @@ struct TWindowShape {
   double Factor = 1.0;  // logarithmic: 2^(1/(2n))
   explicit TWindowShape(const TSmoothingRec& Params) {
     switch (Params.SmoothingType) {
-      case smt_Linear: Half = Params.Lin_Band / 2.0; break;
+      // A negative band is the same window with its ends exchanged.
+      case smt_Linear: Half = std::fabs(Params.Lin_Band) / 2.0; break;
       case smt_Log:
         Log = true;
         Factor = std::exp2(1.0 / (2.0 * Params.Log_Oct));

@@ -191,6 +191,55 @@ TEST(SmoothCurve, SmoothsInPlaceWithHistoryAndScalingRestored) {
   EXPECT_EQ(L->History, "Smoothing, logarithmic by 3 parts per octave");
 }
 
+// A negative band is the window with its ends exchanged: band -6 smooths as band 6 does (it left the
+// curve unchanged while the history said "dx=-6"), on an array, a curve of either kind and a list.
+TEST(SmoothCurve, NegativeBandSmoothsAsItsWidth) {
+  const std::vector<double> X = Axis(120, 0.0, 1.0);
+  auto Zigzag = [](double x) { return TComplex{(static_cast<int>(x) % 2) ? 1.0 : 3.0, (static_cast<int>(x) % 3) - 1.0}; };
+  TPairVector Y;
+  for (double x : X) Y.push_back(Zigzag(x));
+  TPairVector Pos(Y.size()), Neg(Y.size());
+  SmoothArray(Linear(6.0), X.data(), Y.data(), 120, Pos.data());
+  SmoothArray(Linear(-6.0), X.data(), Y.data(), 120, Neg.data());
+  for (size_t i = 0; i < Y.size(); ++i) {
+    EXPECT_EQ(Neg[i], Pos[i]) << i;
+    if (i >= 3 && i + 3 < Y.size()) {
+      EXPECT_NEAR(Neg[i].Re, 2.0, 0.2) << i;  // smoothed towards the mean
+    }
+  }
+  for (bool Complex : {false, true})
+    for (bool AsList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (Complex ? "complex" : "real") << (AsList ? ", list" : ""));
+      auto Make = [&] {
+        return Complex ? test::ComplexCurve(X, Zigzag) : RealCurve(X, [&](double x) { return Zigzag(x).Re; });
+      };
+      auto Smoothed = [&](double Band) {
+        auto C = Make();
+        TCurveDataListBase L(nullptr);
+        if (AsList) {
+          TCurveDataGraph* D = L.AddCurve(nullptr, C->GetPointCount(), Complex, "c");
+          for (int32_t i = 0; i < C->GetPointCount(); ++i) D->AddComplexPoint(test::PointOf(*C, i), C->GetX(i));
+          D->UpdateXRange();
+          SmoothList(Linear(Band), L, nullptr);
+          EXPECT_EQ(L.History, Band < 0 ? "Smoothing, linear by dx=-6" : "Smoothing, linear by dx=6");
+        } else {
+          SmoothCurve(Linear(Band), *C, nullptr);
+          EXPECT_EQ(C->History, Band < 0 ? "Smoothing, linear by dx=-6" : "Smoothing, linear by dx=6");
+        }
+        std::vector<TComplex> V;
+        const TCurveDataBase& D = AsList ? *L.GetCurve(0) : *C;
+        for (int32_t i = 0; i < D.GetPointCount(); ++i) V.push_back(test::PointOf(D, i));
+        return V;
+      };
+      const std::vector<TComplex> Want = Smoothed(6.0), Got = Smoothed(-6.0);
+      ASSERT_EQ(Got.size(), X.size());
+      for (size_t i = 0; i < X.size(); ++i) {
+        EXPECT_EQ(Got[i], Want[i]) << i;
+        EXPECT_NEAR(Got[i].Re, Pos[i].Re, 1e-12) << i;
+      }
+    }
+}
+
 TEST(SmoothCurve, PolarCurveIsSmoothedOnMagnitudeAndPhase) {
   auto C = test::ComplexCurve(Axis(201, 0.0, 1.0), [](double x) { return TComplex{1.0 + 0.01 * x, -30.0 * x}; });
   C->SetContinuousPhase(true);
