@@ -71,7 +71,7 @@ double ApplyTaperFactor(double X);
 // polynomial of ours, and RaisedCosines gives the same bits for many at once.
 double RaisedCosine(double T);
 void RaisedCosines(const double* T, double* W, int64_t N);
-// (1 + cos(pi (B - X) / (B - A))) / 2: 0 at X = A, 1 at X = B (A < X < B).
+// (1 + cos(pi (B - X) / (B - A))) / 2: 0 at X = A, 1 at X = B; beyond them the same formula.
 double CosineRamp(double A, double B, double X);
 // One window edge: Side 0 rising (window begins), 1 falling (window ends),
 // other sides weight 1; side 2 raises EYDSystem(224).

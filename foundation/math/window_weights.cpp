@@ -6,6 +6,7 @@
 // forms are built for all give the bits of the single form.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -132,7 +133,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void RaisedCosines(
   for (int64_t i = 0; i < N; ++i) W[i] = raisedCosine(T[i]);
 }
 
-double CosineRamp(double A, double B, double X) { return raisedCosine((B - X) * (1.0 / (B - A))); }
+double CosineRamp(double A, double B, double X) {
+  const double T = (B - X) * (1.0 / (B - A));
+  if (T >= 0.0 && T <= 1.0) return raisedCosine(T);
+  // Outside its interval the ramp is the formula itself, not clamped: the edge weights clamp before
+  // they ask for it, and a caller outside them gets the cosine's value.
+  return 0.5 * (1.0 + std::cos(std::numbers::pi * T));
+}
 
 double WindowWeight(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2,
                     double X) {

@@ -471,6 +471,13 @@ TEST(Windows, TaperAndRamps) {
   EXPECT_NEAR(CosineRamp(2, 4, 2), 0, 1e-15);
   EXPECT_NEAR(CosineRamp(2, 4, 4), 1, 1e-15);
   EXPECT_NEAR(CosineRamp(2, 4, 3), 0.5, 1e-15);
+  // Beyond its ends the ramp is the formula, not held at 0 or 1: it swings back as the cosine does
+  // (the window edges clamp before they ask for it).
+  struct {
+    double A, B, X, Want;
+  } Beyond[] = {{0, 1, 1.5, 0.5}, {0, 1, 2, 0}, {0, 1, -0.5, 0.5}, {0, 1, -1, 1}, {2, 4, 5, 0.5}, {4, 2, 5, 0.5}};
+  for (const auto& c : Beyond)
+    EXPECT_NEAR(CosineRamp(c.A, c.B, c.X), c.Want, 1e-15) << c.A << " " << c.B << " " << c.X;
 }
 
 TEST(Windows, EdgeWeights) {
