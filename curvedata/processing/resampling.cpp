@@ -206,20 +206,20 @@ double ContinuousPhaseDelay(const double* X, const TComplex* Y, int32_t N) {
 
 namespace {
 
-// The data of a log-spaced complex curve made ready for the grid averages. Of real and imaginary
-// parts: the mean of a phasor that a flight time turns over a grid interval (a 1/12-octave grid's top
-// intervals span two turns at 1 ms) cancels, so where the delay turns the phase by more than an
-// eighth of a turn over a data or grid interval (GridStep: the widest) it is taken out here and the
-// delay returned, to be put back at the grid points (PutBackDelay; 0: none taken out). Then the
-// points of the phasor path (PhasorPathPoints) join. Of magnitude and continuous phase (Polar): the
-// delay is taken out of the phase alike, as the triangle of a log grid leans towards the higher
-// neighbour and its mean of the delay's phase came out that of a higher frequency (27 degrees off
-// at 16.7 kHz on 1/6 octave at 1 ms). X and Y hold the new data when the pointers are moved to them.
-double FollowPhasorPath(bool ReIm, bool Polar, double GridStep, TZahlVector& X, TPairVector& Y, const double*& XPtr,
+// The data of a complex curve made ready for the grid averages. Where the data's own phase turns too
+// far between neighbouring points (a flight time at the top of a sparse log grid: more than an eighth
+// of a turn over the widest data step), the means of the grid would cancel the phasor or lean its
+// phase towards the higher neighbour: the mean delay is taken out here and returned, to be put back
+// at the grid points (PutBackDelay; 0: none taken out). Of real and imaginary parts the points of
+// the phasor path (PhasorPathPoints) join as well. Data dense enough for their phase, however coarse
+// the grid, keep the plain triangular means of their straight lines. X and Y hold the new data when
+// the pointers are moved to them.
+double FollowPhasorPath(bool ReIm, bool Polar, TZahlVector& X, TPairVector& Y, const double*& XPtr,
                         const TComplex*& YPtr, int32_t& N) {
   if (!(ReIm || Polar) || N < 3) return 0.0;
   double MinStep = XPtr[1] - XPtr[0], MaxStep = MinStep;
   for (int32_t i = 2; i < N; ++i) {
+    PollAbortAt(i);
     const double D = XPtr[i] - XPtr[i - 1];
     MinStep = std::min(MinStep, D);
     MaxStep = std::max(MaxStep, D);
@@ -227,8 +227,7 @@ double FollowPhasorPath(bool ReIm, bool Polar, double GridStep, TZahlVector& X, 
   if (!(MinStep >= 0.0)) return 0.0;
   if (Polar) {
     const double Tau = ContinuousPhaseDelay(XPtr, YPtr, N);
-    const double Step = std::max(GridStep, MaxStep);
-    if (!(std::isfinite(Step) && std::fabs(Tau) * Step * 360.0 > 45.0)) return 0.0;
+    if (!(std::isfinite(MaxStep) && std::fabs(Tau) * MaxStep * 360.0 > 45.0)) return 0.0;
     TPairVector Turned = WithoutPhaseDelay(XPtr, YPtr, N, Tau);
     if (XPtr != X.data()) X.assign(XPtr, XPtr + N);
     Y = std::move(Turned);
@@ -239,8 +238,7 @@ double FollowPhasorPath(bool ReIm, bool Polar, double GridStep, TZahlVector& X, 
   // Evenly spaced data (a measurement's own grid, often of a million points) tell their delay by a
   // thousand of them, and are read as straight lines between their points as before.
   const bool Even = !(MaxStep > 1.5 * MinStep);
-  const double Tau =
-      FlightTimeToFollow(XPtr, YPtr, N, std::max(GridStep, MaxStep), Even ? std::max(1, N / 1024) : 1);
+  const double Tau = FlightTimeToFollow(XPtr, YPtr, N, MaxStep, Even ? std::max(1, N / 1024) : 1);
   if (Tau != 0.0) {
     TPairVector Turned;
     CheckMemoryForPoints(N);
@@ -616,21 +614,6 @@ TGridPlan ArSinhPlan(const TResamplingRec& Params, const TRange& Range) {
   return P;
 }
 
-// The widest interval of the plan's grid, its outer neighbours included.
-double WidestStep(const TGridPlan& P) {
-  double W = 0.0;
-  auto take = [&W](double A, double B) {
-    if (std::isfinite(B - A)) W = std::max(W, std::fabs(B - A));
-  };
-  for (const TGridPart& Piece : P.Parts) {
-    if (Piece.G.empty()) continue;
-    take(Piece.Left, Piece.G.front());
-    take(Piece.G.back(), Piece.Right);
-    for (size_t i = 1; i < Piece.G.size(); ++i) take(Piece.G[i - 1], Piece.G[i]);
-  }
-  return W;
-}
-
 // Writes the plan's points for one data set; Check is called after each point.
 void RunPlan(const TGridPlan& P, const THatData& Data, const std::function<void(double, const TComplex&)>& Add,
              const std::function<void()>& Check) {
@@ -663,8 +646,7 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
     const TGridPlan P = MakePlan();
     History = P.History;
     const bool Polar = Curve.IsPolarComplex();
-    const double Tau = FollowPhasorPath(Curve.IsComplex() && !Polar, Polar, WidestStep(P), A.X, A.Y, A.XPtr, A.YPtr,
-                                        A.N);
+    const double Tau = FollowPhasorPath(Curve.IsComplex() && !Polar, Polar, A.X, A.Y, A.XPtr, A.YPtr, A.N);
     const THatData Data(A.XPtr, A.YPtr, A.N);
     std::vector<std::pair<double, TComplex>> Points;
     Points.reserve(static_cast<size_t>(P.N));
@@ -724,8 +706,7 @@ void ResampleListWith(TCurveDataListBase& List, const std::function<TGridPlan(co
       const TComplex* YPtr = Y[static_cast<size_t>(c)].data();
       int32_t Count = static_cast<int32_t>(X.size());
       const bool Polar = C->IsPolarComplex();
-      const double Tau =
-          FollowPhasorPath(C->IsComplex() && !Polar, Polar, WidestStep(P), PathX, PathY, XPtr, YPtr, Count);
+      const double Tau = FollowPhasorPath(C->IsComplex() && !Polar, Polar, PathX, PathY, XPtr, YPtr, Count);
       const THatData Data(XPtr, YPtr, Count);
       // A long curve takes a while: stop between its points too.
       RunPlan(P, Data,

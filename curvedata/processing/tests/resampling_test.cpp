@@ -2,10 +2,12 @@
 // curves, and the list routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "curvedata/model/curve_list.h"
@@ -20,6 +22,7 @@ namespace {
 
 using test::Axis;
 using test::MessageOf;
+using test::PointOf;
 using test::RealCurve;
 
 std::vector<double> Abscissae(const TCurveDataBase& C) {
@@ -209,6 +212,120 @@ TEST(ResampleCurve, LogGridOnBothSidesWithAndWithoutZero) {
   EXPECT_EQ(MessageOf([&] { ResampleCurveLog(R, *C, TRange{0.0, 5.0}, 5.0, nullptr); }), SNoValuesToProcess);
   EXPECT_EQ(C->GetPointCount(), 11);
   EXPECT_TRUE(C->History.empty());
+}
+
+// Complex data of real and imaginary parts whose phase turns little from point to point are resampled
+// part by part, as a real curve of each part is, however coarse the grid: the grid's wide intervals
+// are no reason to take a flight time out of them (it turned z = 1 + 0.001 x + 0.5j to 0.18..0.76 in
+// its imaginary part, and a 21-point curve never above 3 to 4.5 beyond its ends).
+TEST(ResampleCurve, DenseComplexDataAreResampledPartByPart) {
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+    std::function<TComplex(double)> F;
+    int32_t Type;
+    int32_t Points;
+    bool Zero;
+    TRange Range;
+    double Start;
+    std::vector<TComplex> Want;  // empty: only part by part
+  } Cases[] = {
+      {"1 + 0.001x + 0.5j, log to +-10, +-100, +-1000",
+       Axis(2001, -1000.0, 1.0),
+       [](double x) { return TComplex{1.0 + 0.001 * x, 0.5}; },
+       rat_Log,
+       3,
+       false,
+       {-1000.0, 1000.0},
+       10.0,
+       {{0.3, 0.5}, {0.63, 0.5}, {0.963, 0.5}, {1.037, 0.5}, {1.37, 0.5}, {1.7, 0.5}}},
+      {"the same with the point at 0",
+       Axis(2001, -1000.0, 1.0),
+       [](double x) { return TComplex{1.0 + 0.001 * x, 0.5}; },
+       rat_Log,
+       3,
+       true,
+       {-1000.0, 1000.0},
+       10.0,
+       {{0.3, 0.5}, {0.63, 0.5}, {0.963, 0.5}, {1.0, 0.5}, {1.037, 0.5}, {1.37, 0.5}, {1.7, 0.5}}},
+      {"21 points widened to a log grid from 0.5 to 200",
+       Axis(21, 1.0, 1.0),
+       [](double x) { return TComplex{1.9 + 0.05 * x, 0.4 - 0.03 * x}; },
+       rat_Log,
+       12,
+       false,
+       {0.5, 200.0},
+       0.5,
+       {}},
+      {"21 points widened to a linear grid from -40 to 60",
+       Axis(21, 1.0, 1.0),
+       [](double x) { return TComplex{2.0 + std::sin(0.2 * x), 1.0 + 0.5 * std::cos(0.3 * x)}; },
+       rat_Linear,
+       9,
+       false,
+       {-40.0, 60.0},
+       0.0,
+       {}},
+      {"a slow turn of the phase onto 5 log points",
+       Axis(4000, 1.0, 5.0),
+       [](double x) { return TComplex{std::cos(x / 4000.0), -std::sin(x / 4000.0)}; },
+       rat_Log,
+       5,
+       false,
+       {1.0, 19996.0},
+       1.0,
+       {}},
+  };
+  for (const Case& K : Cases)
+    for (bool AsList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << K.Name << (AsList ? ", list" : ""));
+      TResamplingRec R = Defaults();
+      R.AbscType = K.Type;
+      R.NumPoints_Log = K.Points;
+      R.NumPoints_Lin = K.Points;
+      R.Zero_Log = K.Zero;
+      double Top = 0.0;
+      for (double x : K.X) Top = std::max(Top, std::fabs(K.F(x).Re));
+      // The complex curve, and each of its parts as a real curve.
+      auto Run = [&](std::unique_ptr<TCurveDataGraph> C) {
+        TCurveDataListBase L(nullptr);
+        if (AsList) {
+          TCurveDataGraph* D = L.AddCurve(nullptr, C->GetPointCount(), C->IsComplex(), "c");
+          for (int32_t i = 0; i < C->GetPointCount(); ++i) D->AddComplexPoint(PointOf(*C, i), C->GetX(i));
+          D->UpdateXRange();
+          ResampleList(R, L, K.Range, nullptr);
+        } else {
+          ResampleCurve(R, *C, K.Range, K.Start, nullptr);
+        }
+        std::vector<std::pair<double, TComplex>> Out;
+        const TCurveDataBase& D = AsList ? *L.GetCurve(0) : *C;
+        for (int32_t i = 0; i < D.GetPointCount(); ++i) {
+          TComplex V;
+          D.GetScaledValue(i, false, V);
+          Out.emplace_back(D.GetX(i), V);
+        }
+        return Out;
+      };
+      const auto Got = Run(test::ComplexCurve(K.X, K.F));
+      const auto Re = Run(RealCurve(K.X, [&](double x) { return K.F(x).Re; }));
+      const auto Im = Run(RealCurve(K.X, [&](double x) { return K.F(x).Im; }));
+      ASSERT_EQ(Got.size(), Re.size());
+      ASSERT_GT(Got.size(), 4u);
+      if (!K.Want.empty() && !AsList) {
+        ASSERT_EQ(Got.size(), K.Want.size());
+      }
+      for (size_t i = 0; i < Got.size(); ++i) {
+        const double X = Got[i].first;
+        const TComplex V = Got[i].second;
+        EXPECT_DOUBLE_EQ(X, Re[i].first);
+        EXPECT_NEAR(V.Re, Re[i].second.Re, 1e-12) << "at " << X;
+        EXPECT_NEAR(V.Im, Im[i].second.Re, 1e-12) << "at " << X;
+        EXPECT_LE(std::fabs(V.Re), Top + 1e-12) << "at " << X;
+        if (K.Want.empty() || AsList) continue;  // a list's log grid starts at its lowest positive point
+        EXPECT_NEAR(V.Re, K.Want[i].Re, 1e-9) << "at " << X;
+        EXPECT_NEAR(V.Im, K.Want[i].Im, 1e-9) << "at " << X;
+      }
+    }
 }
 
 TEST(ResampleCurve, IsoBandsOfTheThirdOctaveSeries) {
