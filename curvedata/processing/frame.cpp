@@ -22,6 +22,7 @@
 #include "curvedata/model/release_arrays.h"
 #include "curvedata/model/unit_weight.h"
 #include "curvedata/processing/unwrap.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/fft.h"
@@ -812,18 +813,31 @@ struct PrintedDigits {
 // points (the fit misses the grid printed by a fraction of that rounding).
 constexpr double kPrintedSlack = 1.25;
 
+// A point of a printed grid lies within its printed rounding of the grid fitted to the points; the
+// fit misses the grid printed by a small part of that rounding, and never by more than a twentieth of a
+// step: a point a tenth of a step off is no rounding, whatever its digits.
+inline double printedAllowance(double Rounding, double Step) {
+  return Rounding + std::min(0.25 * Rounding, 0.05 * Step);
+}
+
+// Steps that differ from the grid's step by more than half of it come of rounding only where the
+// printed unit is as coarse as the step, and then at their own cadence all along the column (at 96 kHz
+// to five decimals every 24th step is two units long). One or two of them are rows missing or put in.
+constexpr int64_t kLeastRoundedJumps = 3;
+
 // An abscissa printed to some digits and read back (a text export, another
 // program's text file) is a uniform grid whose points moved by up to half a unit
 // in their last printed digit: eight digits on a 0.4 s record at 48 kHz make
 // steps that differ by 4e-4, far beyond kStepTolerance. Such an axis is still
-// equidistant when every point lies that close to the grid through its first
-// and last point (which moved as much themselves), and no more than a quarter
-// step from it. Printed coarser (five decimals of seconds at 48 kHz and above:
-// a point moves by up to half a step, the ends too), the points are measured
-// against the line that fits them all, weighed by their rounding: each within
-// its own rounding of it (no more than half a step while no two points repeat).
-// Stored(i) is the number as it was read, Scale what the x stretch does to its
-// rounding. The grid's step, or 0 when the points lie off every such grid.
+// equidistant when every point lies within its rounding and the ends' of the
+// line through its first and last point (which moved as much themselves), while
+// that stays below a twentieth of a step. Printed coarser (five decimals of
+// seconds at 48 kHz and above: a point moves by up to half a step, the ends too),
+// the points are measured against the line that fits them all, weighed by their
+// rounding: each within its own rounding of it (printedAllowance, and no more
+// than half a step), and no row missing (kLeastRoundedJumps). Stored(i) is the
+// number as it was read, Scale what the x stretch does to its rounding. The
+// grid's step, or 0 when the points lie off every such grid.
 template <typename XAt, typename StoredAt>
 double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32_t First, int32_t Last) {
   const int64_t Cells = int64_t{Last} - First;
@@ -836,14 +850,21 @@ double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32
   const double Strict = kStepTolerance * Step;
   bool ThroughEnds = true;
   for (int32_t i = First + 1; i < Last && ThroughEnds; ++i) {
+    PollAbortAt(i - First);
     const double Off = std::fabs(X(i) - (X0 + static_cast<double>(i - First) * Step));
-    ThroughEnds = Off <= Strict || Off <= std::min(rounding(i) + Ends, 0.25 * Step) + Strict;
+    ThroughEnds = Off <= Strict || Off <= std::min(rounding(i) + Ends, 0.05 * Step) + Strict;
   }
   if (ThroughEnds) return Step;
-  if (!(Ends > 0.1 * Step)) return 0.0;  // ends that close hold the line
+  int64_t Jumps = 0;
+  for (int32_t i = First + 1; i <= Last; ++i) {
+    PollAbortAt(i - First);
+    if (std::fabs(X(i) - X(i - 1) - Step) > 0.5 * Step) ++Jumps;
+  }
+  if (Jumps > 0 && Jumps < kLeastRoundedJumps) return 0.0;
   std::vector<double> W(static_cast<size_t>(Cells + 1));
   double Sw = 0.0, Sk = 0.0, Sx = 0.0;
   for (int32_t i = First; i <= Last; ++i) {
+    PollAbortAt(i - First);
     const double r = rounding(i), w = 1.0 / (r * r), k = static_cast<double>(i - First);
     W[static_cast<size_t>(i - First)] = w;
     Sw += w, Sk += w * k, Sx += w * X(i);
@@ -857,9 +878,10 @@ double printedGridStep(const XAt& X, const StoredAt& Stored, double Scale, int32
   const double B = Skx / Skk;
   if (!(B > 0.0) || !std::isfinite(B)) return 0.0;
   for (int32_t i = First; i <= Last; ++i) {
+    PollAbortAt(i - First);
     const double Off = std::fabs(X(i) - (Mx + (static_cast<double>(i - First) - Mk) * B));
     const double Rounding = 1.0 / std::sqrt(W[static_cast<size_t>(i - First)]);
-    if (!(Off <= kPrintedSlack * std::min(Rounding, 0.5 * B) + Strict)) return 0.0;
+    if (!(Off <= printedAllowance(std::min(Rounding, 0.5 * B), B) + Strict)) return 0.0;
   }
   return Step;
 }

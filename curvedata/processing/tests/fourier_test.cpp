@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "curvedata/processing/frame.h"
@@ -266,6 +269,47 @@ TEST(FourierTimeToFreq, ResampledDataEndNearTheSourceNyquist) {
     EXPECT_LT(Dst->GetX(n - 1), Nyquist);
     EXPECT_GT(Dst->GetX(n - 1), Nyquist - 2.0 * Df);
   }
+}
+
+// 64 rows at 1 ms as a text prints them, the row of 20 ms missing: the rows after the gap lie a step
+// later than an even grid puts them. Sampled directly as if even (with a least sample count of 64), the
+// spectrum of a 125 Hz cosine came out 0.27 off its own (relative, over the bins); interpolated onto an
+// even grid at the rows' own times it keeps it.
+TEST(FourierTimeToFreq, RecordWithARowMissingIsInterpolatedAtItsOwnTimes) {
+  test::LimitsGuard Guard;
+  TSampleCountLimits L = GetSampleCountLimits();
+  L.LinNmin = 64;
+  SetSampleCountLimits(L);
+  std::vector<double> X;
+  for (int32_t i = 0; i <= 64; ++i) {
+    if (i == 20) continue;
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.3f", i * 1e-3);
+    X.push_back(std::strtod(Text, nullptr));
+  }
+  auto F = [](double t) { return std::cos(2.0 * test::kPi * 125.0 * t); };
+  auto Src = RealCurve(X, F);
+  auto Got = EmptyCurve();
+  TRange Out;
+  FourierCurveTimeToFreq(TFourierParamRec{}, *Src, *Got, Out, {});
+  EXPECT_EQ(Got->History.find("directly"), std::string::npos) << Got->History;
+  // The cosine itself on the even grid the record was sampled onto.
+  TTransformPrep P;
+  TRange R;
+  Src->GetXRange(R);
+  PrepareTransform(*Src, 0, Src->GetPointCount() - 1, TFourierParamRec{}, R, P);
+  auto Want = EmptyCurve();
+  FourierCurveTimeToFreq(TFourierParamRec{}, *RealCurve(Axis(P.N, 0.0, P.Dx), F), *Want, Out, {});
+  ASSERT_GE(Want->GetPointCount(), 32);
+  ASSERT_GE(Got->GetPointCount(), Want->GetPointCount());
+  double Off = 0.0, Norm = 0.0;
+  for (int32_t k = 0; k < Want->GetPointCount(); ++k) {
+    ASSERT_NEAR(Got->GetX(k), Want->GetX(k), 1e-9 * Want->GetX(1));
+    const TComplex A = PointOf(*Got, k), B = PointOf(*Want, k);
+    Off += (A.Re - B.Re) * (A.Re - B.Re) + (A.Im - B.Im) * (A.Im - B.Im);
+    Norm += B.Re * B.Re + B.Im * B.Im;
+  }
+  EXPECT_LT(std::sqrt(Off / Norm), 0.1);
 }
 
 TEST(FourierFreqToTime, StartFrequencyBecomesACosineModulation) {

@@ -143,6 +143,49 @@ TEST(PrepareTransform, AxisPrintedToFewDigitsIsEquidistant) {
   }
 }
 
+// The printed digits absorb what rounding to them moves, never a missing row or a point a tenth of a step
+// off the grid, however few digits the column was printed with.
+TEST(PrepareTransform, PrintedDigitsAbsorbNoMissingRowNorAPointOffTheGrid) {
+  using enum std::chars_format;
+  const std::vector<double> Ms = Axis(64, 0.0, 1e-3);
+  std::vector<double> RowMissing = Ms, TenthOff = Ms, TenthOffLate = Ms;
+  RowMissing.erase(RowMissing.begin() + 20);  // the row of 20 ms
+  TenthOff[20] = 0.0201;
+  TenthOffLate[40] = 0.0401;
+  std::vector<double> Units = Axis(64, 0.0, 1.0);
+  Units[20] = 20.1;
+  const std::vector<double> Fast = Axis(2000, 0.0, 1.0 / 96000);
+  std::vector<double> FastMissing = Fast;
+  FastMissing.erase(FastMissing.begin() + 700);
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+    bool Even;
+  } Cases[] = {
+      {"1 ms, the 20 ms row missing", Printed(RowMissing, general, 6), false},
+      {"1 ms to three decimals, the 20 ms row missing", Printed(RowMissing, fixed, 3), false},
+      {"0, 2, 3, 4, 5, 6", {0.0, 2.0, 3.0, 4.0, 5.0, 6.0}, false},
+      {"1 ms to four decimals, one point a tenth of a step off", Printed(TenthOff, fixed, 4), false},
+      {"1 ms, one point a tenth of a step off", Printed(TenthOffLate, general, 6), false},
+      {"whole units, one a tenth off", Units, false},
+      {"96 kHz to five decimals, a row missing", Printed(FastMissing, fixed, 5), false},
+      {"1 ms to three decimals", Printed(Ms, fixed, 3), true},
+      {"1 ms", Printed(Ms, general, 6), true},
+      {"0 to 5", {0.0, 1.0, 2.0, 3.0, 4.0, 5.0}, true},
+      {"96 kHz to five decimals", Printed(Fast, fixed, 5), true},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    auto C = RealCurve(c.X, [](double) { return 1.0; });
+    TTransformPrep p;
+    Prepare(*C, TFourierParamRec{}, p);
+    EXPECT_EQ(p.Equidistant, c.Even);
+    if (!c.Even) {
+      EXPECT_NE(p.Mode, sm_Direct);
+    }
+  }
+}
+
 TEST(PrintedGrid, PositionsOfAGridPrintedWithFewDigits) {
   auto logGrid = [](int32_t n, double F0, double PerOctave) {
     std::vector<double> X;
