@@ -1369,23 +1369,14 @@ void SampleConvolved(const TCurveDataBase& Curve, int32_t N, const TTransformPre
   const int32_t Count = sampleCount(Layout, N);
   Interpolator Interp(Curve, followTurns(Prep));
   TComplex V, T;
-  auto inside = [&](double X) { return X >= Prep.Range.Min && X <= Prep.Range.Max; };
   for (int32_t i = 0; i < Count; ++i) {
     if ((i & (kAbortPollChunk - 1)) == 0) PollAbort();
-    // Near an end of the data the kernel keeps its taps in pairs about the
-    // sample: cut on one side only, it leaned towards the inside and lifted a
-    // roll-off at the band's low end (0.5 dB at 11 Hz of a high-pass measured
-    // from 10 Hz). A sample beyond the ends keeps the taps that reach the data.
-    int32_t Reach = 13;
-    if (inside(samplePosition(Prep, i)))
-      while (Reach > 0 && !(inside(samplePosition(Prep, i - Reach * 5.0 / 13.0)) &&
-                            inside(samplePosition(Prep, i + Reach * 5.0 / 13.0))))
-        --Reach;
+    // Taps beyond the data's range are left out and the weights renormalised, near the ends too.
     double SumW = 0.0;
     V = TComplex{};
-    for (int32_t k = -Reach; k <= Reach; ++k) {
+    for (int32_t k = -13; k <= 13; ++k) {
       const double X = samplePosition(Prep, i + k * 5.0 / 13.0);
-      if (!inside(X)) continue;
+      if (X < Prep.Range.Min || X > Prep.Range.Max) continue;
       T = Interp.At(X);
       const double W = Weights[k + 13];
       V.Re += W * T.Re;

@@ -524,6 +524,39 @@ TEST(Samplers, ConvolvedSamplerKeepsSlowSignals) {
   for (int32_t i = 10; i < P.N - 10; ++i) ASSERT_NEAR(W[static_cast<size_t>(i)], F(i * P.Dx), 2e-3) << i;
 }
 
+// Near the ends of the data the 27-tap kernel keeps every tap that lies inside the range, on one side
+// of the sample as well, and divides by the weights of the taps it used: 17 points of a parabola onto
+// 16 samples, every sample within five of an end.
+TEST(Samplers, ConvolvedSamplerKeepsEveryTapInsideTheRange) {
+  test::LimitsGuard Guard;
+  TSampleCountLimits L = GetSampleCountLimits();
+  L.LinNmin = 16;
+  SetSampleCountLimits(L);
+  auto F = [](double x) { return 0.05 * x * x - x + 2.0; };
+  auto C = RealCurve(Axis(17, 0.0, 1.0), F);
+  TTransformPrep P;
+  Prepare(*C, TFourierParamRec{}, P);
+  ASSERT_EQ(P.Mode, sm_Convolved);
+  ASSERT_EQ(P.N, 16);
+  std::vector<double> W(16);
+  SampleCurve(*C, P.N, P, wl_Real, W.data());
+  // The curve between its points is the straight line of its neighbours.
+  auto Line = [&](double x) {
+    const double k = std::min(std::floor(x), 15.0);
+    return F(k) + (F(k + 1.0) - F(k)) * (x - k);
+  };
+  for (int32_t i = 0; i < 16; ++i) {
+    double Sum = 0.0, Weights = 0.0;
+    for (int32_t k = -13; k <= 13; ++k) {
+      const double x = (i + k * 5.0 / 13.0) * P.Dx;
+      if (x < -1e-9 || x > 16.0 + 1e-9) continue;
+      Sum += ConvolutionTapWeight(k) * Line(std::clamp(x, 0.0, 16.0));
+      Weights += ConvolutionTapWeight(k);
+    }
+    EXPECT_NEAR(W[static_cast<size_t>(i)], Sum / Weights, 1e-12) << i;
+  }
+}
+
 TEST(Samplers, InterpolatedSamplesLieOnTheLinearInterpolation) {
   auto C = RealCurve(Axis(1000, 0.0, 1.0), [](double x) { return 2.0 * x - 5.0; });
   TTransformPrep P;
