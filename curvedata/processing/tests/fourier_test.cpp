@@ -253,6 +253,9 @@ TEST(FourierTimeToFreq, ResampledDataEndNearTheSourceNyquist) {
       {"1000 points at 1 ms", 1000, 0.0, 1e-3, false, 500},
       {"gate from 0.3 to 5 ms at 48 kHz, grounded", 227, 0.3e-3, 1.0 / Fs, true, 0},
       {"300 samples from 0, grounded", 300, 0.0, 1.0 / Fs, true, 150},
+      // 60 samples of its own step from 0: the least count of 512 would reach 8.6 times its Nyquist
+      // frequency with nothing but the images of the linear interpolation there.
+      {"40 samples at 4 kHz from 5 ms, grounded", 40, 5e-3, 0.25e-3, true, 30},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.Name);
