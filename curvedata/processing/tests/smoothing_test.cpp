@@ -195,7 +195,9 @@ TEST(SmoothCurve, SmoothsInPlaceWithHistoryAndScalingRestored) {
 // curve unchanged while the history said "dx=-6"), on an array, a curve of either kind and a list.
 TEST(SmoothCurve, NegativeBandSmoothsAsItsWidth) {
   const std::vector<double> X = Axis(120, 0.0, 1.0);
-  auto Zigzag = [](double x) { return TComplex{(static_cast<int>(x) % 2) ? 1.0 : 3.0, (static_cast<int>(x) % 3) - 1.0}; };
+  auto Zigzag = [](double x) {
+    return TComplex{(static_cast<int>(x) % 2) ? 1.0 : 3.0, (static_cast<int>(x) % 3) - 1.0};
+  };
   TPairVector Y;
   for (double x : X) Y.push_back(Zigzag(x));
   TPairVector Pos(Y.size()), Neg(Y.size());
