@@ -3,9 +3,11 @@
 // on cumulative integrals, so its cost per point should not grow with the
 // spectrum length, while the reference grows with the window and so with the
 // length. Goals: 1/3-octave kernel at least 130 times faster than the
-// reference at 2^16 on a logarithmic grid (BM_SmoothOctaveOverNaive), smoothing a curve through the
-// curve API within 1.05 times the kernel on the same data at every size up to
-// 2^24 (BM_SmoothCurveOverKernel, which also gives the time per point).
+// reference at 2^16 on a logarithmic grid (BM_SmoothOctaveOverNaive), smoothing a complex curve through
+// the curve API within 1.1 times the kernel on the same data at every size up to 2^24, on a linear and
+// on a logarithmic grid (BM_SmoothCurveOverKernel, which also gives the time per point), resampling a
+// curve of 10^6 points onto 200 log points through the curve API within 1.1 times the kernel
+// (BM_ResampleCurveToLog).
 //   bench_smoothing --benchmark_filter=Over
 #include <benchmark/benchmark.h>
 
@@ -247,15 +249,18 @@ BENCHMARK(BM_SmoothOctaveOverNaive)
     ->Iterations(1);
 
 // A complex curve smoothed in place through the curve API beside the kernel on
-// the same arrays, alternately in one process (thread CPU time, medians). The
-// curve is smoothed again on every run: the cost does not depend on the values.
+// the same arrays, alternately in one process (thread CPU time, medians), on a
+// linear grid and on a logarithmic one (the curve API first looks whether the
+// phase turns far between the points of a log grid). The curve is smoothed again
+// on every run: the cost does not depend on the values.
 void BM_SmoothCurveOverKernel(benchmark::State& State) {
   InitMemoryLimit();
   const int32_t N = static_cast<int32_t>(State.range(0));
+  const bool Log = State.range(1) != 0;
   const TSmoothingRec P = Octave(3.0);
   std::vector<double> X;
   TPairVector Y;
-  Spectrum(N, X, Y);
+  Spectrum(N, X, Y, Log);
   TCurveDataGraph C(nullptr, N, true, "c");
   for (int32_t i = 0; i < N; ++i)
     C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
@@ -281,11 +286,11 @@ void BM_SmoothCurveOverKernel(benchmark::State& State) {
   State.counters["ns_per_point"] = K * 1e9 / N;
   State.counters["api_ms"] = A * 1e3;
   State.counters["ratio_api_to_kernel"] = A / K;
+  State.counters["goal_at_most"] = 1.1;
 }
 BENCHMARK(BM_SmoothCurveOverKernel)
-    ->RangeMultiplier(4)
-    ->Range(1 << 12, 1 << 24)
-    ->ArgName("points")
+    ->ArgsProduct({benchmark::CreateRange(1 << 12, 1 << 24, 4), {0, 1}})
+    ->ArgNames({"points", "log"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -332,8 +337,9 @@ void BM_ResampleToLogNaive(benchmark::State& State) {
 BENCHMARK(BM_ResampleToLogNaive)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same work through the curve routine: a 10^6-point graph curve onto 200
-// logarithmic points, 20 Hz .. 20 kHz. Compare with BM_ResampleToLog: the
-// curve level should cost at most 1.5 times the kernel (ratio counter).
+// logarithmic points, 20 Hz .. 20 kHz, beside the kernel on the same arrays,
+// alternately in one process (thread CPU time, medians; the curve is made anew
+// before each run, untimed).
 void BM_ResampleCurveToLog(benchmark::State& State) {
   const int32_t N = 1000000;
   std::vector<double> X;
@@ -344,40 +350,37 @@ void BM_ResampleCurveToLog(benchmark::State& State) {
   P.AbscType = rat_Log;
   P.LogSpecType = gst_NumPoints;
   P.NumPoints_Log = 200;
-  double Kernel = 0.0;
-  {  // the kernel alone on the same arrays, timed here so the ratio comes from one process
-    std::vector<double> G;
-    double Left = 0.0, Right = 0.0;
-    LogGrid(G, Left, Right);
-    const THatData Data(X.data(), Y.data(), N);
-    TPairVector Out(200);
-    double Best = 1e300;
+  std::vector<double> G;
+  double Left = 0.0, Right = 0.0;
+  LogGrid(G, Left, Right);
+  const THatData Data(X.data(), Y.data(), N);
+  TPairVector Out(200);
+  std::vector<double> Kernel, Api;
+  for (auto _ : State) {
     for (int r = 0; r < 7; ++r) {
+      TCurveDataGraph C(nullptr, N, true, "c");
+      for (int32_t i = 0; i < N; ++i)
+        C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
+      C.UpdateXRange();
       const double T0 = ThreadSeconds();
       ResampleOnGrid(Data, TRange{20.0, 20000.0}, G.data(), 200, Left, Right, false,
                      [&](int32_t i, const TComplex& V) { Out[static_cast<size_t>(i)] = V; });
       benchmark::DoNotOptimize(Out.data());
-      Best = std::min(Best, (ThreadSeconds() - T0));
+      const double T1 = ThreadSeconds();
+      ResampleCurveLog(P, C, TRange{20.0, 20000.0}, 20.0, nullptr);
+      benchmark::DoNotOptimize(C.GetPointCount());
+      const double T2 = ThreadSeconds();
+      Kernel.push_back(T1 - T0);
+      Api.push_back(T2 - T1);
     }
-    Kernel = Best;
   }
-  double Total = 0.0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    TCurveDataGraph C(nullptr, N, true, "c");
-    for (int32_t i = 0; i < N; ++i)
-      C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
-    C.UpdateXRange();
-    State.ResumeTiming();
-    const double T0 = ThreadSeconds();
-    ResampleCurveLog(P, C, TRange{20.0, 20000.0}, 20.0, nullptr);
-    Total += (ThreadSeconds() - T0);
-    benchmark::DoNotOptimize(C.GetPointCount());
-  }
-  State.counters["kernel_ms"] = Kernel * 1e3;
-  State.counters["ratio_to_kernel"] = Total / static_cast<double>(State.iterations()) / Kernel;
+  const double K = Median(Kernel), A = Median(Api);
+  State.counters["kernel_ms"] = K * 1e3;
+  State.counters["api_ms"] = A * 1e3;
+  State.counters["ratio_to_kernel"] = A / K;
+  State.counters["goal_at_most"] = 1.1;
 }
-BENCHMARK(BM_ResampleCurveToLog)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ResampleCurveToLog)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A balloon-sized list: 360 curves of 8192 points onto 200 logarithmic points.
 void BM_ResampleList(benchmark::State& State) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/curve_array.h"
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/release_arrays.h"
@@ -96,6 +97,14 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
   }
 }
 
+bool RisingSteps(const double* X, int32_t N, double& MinStep, double& MaxStep) {
+  if (N < 2) return false;
+  const TAbscissaSteps S = AbscissaSteps(X, 0, N - 1, false, 1.0, 0.0, true);
+  MaxStep = S.Max;
+  MinStep = std::min(X[1] - X[0], S.Min);  // the smallest positive step from the second on, and the first
+  return S.Ordered;
+}
+
 static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
               "complex curve values are read as TComplex pairs");
 
@@ -129,8 +138,54 @@ double FlightTimeToFollow(const double* X, const TComplex* Y, int32_t N, double 
 
 }  // namespace
 
-bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY) {
-  if (N < 3) return false;
+// True where the phasor path of the points is their polyline, told without a sine or cosine per point
+// (so that dense data cost little): every step between neighbours turns the phase the shorter way by
+// less than PhasorStepDeg; the phase the steps foretell from the mean slope so far stays within half a
+// turn of each (TMeanDelay takes every step the shorter way); and the mean delay they make turns the
+// phase by less than an eighth of a turn over the widest step (FlightTimeToFollow finds no flight time).
+// False where any of it does not hold or cannot be told (a zero value, abscissae that fall): the full
+// reading decides then.
+bool PolylineIsThePath(const double* X, const TComplex* Y, int32_t N) {
+  if (N < 2) return true;
+  constexpr double kDegree = std::numbers::pi / 180.0;
+  static const double Tan2 = std::pow(std::tan((PhasorStepDeg - 0.1) * kDegree), 2);
+  constexpr double kForetold = 170.0 * kDegree;
+  constexpr int32_t kRun = 16;
+  double Turned = 0.0;  // at least the phase turned so far (the tangents of the steps), radians
+  double MaxStep = 0.0;
+  double Total = 0.0;  // the phase turned from the first point, a run of steps at a time (less than 160 degrees each)
+  // Runs of 16 steps, each tested whole (the loops over a run vectorise).
+  for (int32_t B = 1; B < N; B += kRun) {
+    if (((B - 1) & (kAbortPollChunk - 1)) == 0) PollAbort();
+    const int32_t E = std::min(N, B + kRun);
+    bool Short = true;
+    double RunTurn = 0.0, RunMax = 0.0;
+    for (int32_t i = B; i < E; ++i) {
+      const TComplex &P = Y[i - 1], &Q = Y[i];
+      const double Dot = P.Re * Q.Re + P.Im * Q.Im, Cross = P.Re * Q.Im - P.Im * Q.Re, D = X[i] - X[i - 1];
+      Short = Short & (Dot > 0.0) & (Cross * Cross <= Tan2 * (Dot * Dot)) & (D >= 0.0);
+      RunTurn += std::fabs(Cross) / Dot;
+      RunMax = RunMax > D ? RunMax : D;
+    }
+    if (!Short) return false;
+    // The slope that foretells step i was renewed at most 16 points before (at every point of the
+    // first 256), from at most the phase turned up to the end of this run.
+    const double Bound = Turned + RunTurn;
+    bool Near = true;
+    for (int32_t i = std::max(B, 2); i < E; ++i)
+      Near = Near & (Bound * (X[i] - X[i - 1]) <= kForetold * (X[i < 256 ? i - 1 : i - 16] - X[0]));
+    if (!Near) return false;
+    Turned = Bound;
+    MaxStep = std::max(MaxStep, RunMax);
+    const TComplex &P = Y[B - 1], &Q = Y[E - 1];
+    Total += std::atan2(P.Re * Q.Im - P.Im * Q.Re, P.Re * Q.Re + P.Im * Q.Im);
+  }
+  const double Span = X[N - 1] - X[0];
+  return Span > 0.0 && std::fabs(Total) / kDegree * (MaxStep / Span) <= 40.0;
+}
+
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY, bool Quick) {
+  if (N < 3 || (Quick && PolylineIsThePath(X, Y, N))) return false;
   for (int32_t i = 1; i < N; ++i)
     if (!(X[i] >= X[i - 1])) return false;
   // The turns a flight time takes beyond the shorter way: its mean delay taken out first, as the
@@ -217,14 +272,8 @@ namespace {
 double FollowPhasorPath(bool ReIm, bool Polar, TZahlVector& X, TPairVector& Y, const double*& XPtr,
                         const TComplex*& YPtr, int32_t& N) {
   if (!(ReIm || Polar) || N < 3) return 0.0;
-  double MinStep = XPtr[1] - XPtr[0], MaxStep = MinStep;
-  for (int32_t i = 2; i < N; ++i) {
-    PollAbortAt(i);
-    const double D = XPtr[i] - XPtr[i - 1];
-    MinStep = std::min(MinStep, D);
-    MaxStep = std::max(MaxStep, D);
-  }
-  if (!(MinStep >= 0.0)) return 0.0;
+  double MinStep = 0.0, MaxStep = 0.0;
+  if (!RisingSteps(XPtr, N, MinStep, MaxStep)) return 0.0;
   if (Polar) {
     const double Tau = ContinuousPhaseDelay(XPtr, YPtr, N);
     if (!(std::isfinite(MaxStep) && std::fabs(Tau) * MaxStep * 360.0 > 45.0)) return 0.0;
@@ -238,6 +287,7 @@ double FollowPhasorPath(bool ReIm, bool Polar, TZahlVector& X, TPairVector& Y, c
   // Evenly spaced data (a measurement's own grid, often of a million points) tell their delay by a
   // thousand of them, and are read as straight lines between their points as before.
   const bool Even = !(MaxStep > 1.5 * MinStep);
+  if (!Even && PolylineIsThePath(XPtr, YPtr, N)) return 0.0;
   const double Tau = FlightTimeToFollow(XPtr, YPtr, N, MaxStep, Even ? std::max(1, N / 1024) : 1);
   if (Tau != 0.0) {
     TPairVector Turned;

@@ -40,6 +40,9 @@ void ReadCurveArrays(const TCurveDataGraph& Curve, TCurveArrays& A);
 bool CurveArraysInPlace(const TCurveDataGraph& Curve);
 void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<TPairVector>& Y,
                     int32_t& CurveCount);
+// The smallest and largest step of the abscissae X[0..N-1] (N >= 2), in one vectorised pass; false
+// where a step falls or is no number.
+bool RisingSteps(const double* X, int32_t N, double& MinStep, double& MaxStep);
 // A level-and-phase response read as a polyline of its real and imaginary parts cuts the chord where
 // its phase turns fast between points (a flight time at the top of a log grid): the points of a
 // linear grid there would lose tens of dB. PX, PY: the points X, Y (ascending) with points added
@@ -47,7 +50,12 @@ void GetListVectors(const TCurveDataListBase& List, TZahlVector& X, std::vector<
 // the turns of a flight time where it turns the phase by more than an eighth of a turn from point
 // to point), one every 5 degrees of turn. False, leaving PX and PY alone, where every interval is
 // read as a straight line (dense data, turning by less than PhasorStepDeg from point to point).
-bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY);
+// Dense data are told by a quick look first (PolylineIsThePath); Quick false reads every interval.
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY,
+                      bool Quick = true);
+// True where the phasor path of the points is their polyline, told without a sine or cosine per point;
+// false where PhasorPathPoints has to read the intervals to know.
+bool PolylineIsThePath(const double* X, const TComplex* Y, int32_t N);
 
 // The mean delay of a response of magnitudes Y[i].Re and continuous phases Y[i].Im in degrees at the
 // ascending abscissae X: seconds for abscissae in Hz, 0 with fewer than two points of a magnitude.

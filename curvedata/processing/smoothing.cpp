@@ -621,23 +621,22 @@ void smoothCurveCopied(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
 // leaving Out alone, for evenly spaced data and where every interval is a straight line (as before).
 // Rising abscissae whose steps differ by more than half the smallest (a log grid, not an even one).
 bool risingUnevenly(const double* X, int32_t N) {
-  if (N < 3) return false;
-  double MinStep = X[1] - X[0], MaxStep = MinStep;
-  for (int32_t i = 2; i < N; ++i) {
-    PollAbortAt(i);
-    const double D = X[i] - X[i - 1];
-    MinStep = std::min(MinStep, D);
-    MaxStep = std::max(MaxStep, D);
-  }
-  return MinStep >= 0.0 && MaxStep > 1.5 * MinStep;
+  double MinStep = 0.0, MaxStep = 0.0;
+  return N >= 3 && RisingSteps(X, N, MinStep, MaxStep) && MaxStep > 1.5 * MinStep;
 }
 
+// Out (given, or sized here when Sized is given) takes the values; false, leaving it alone, where the
+// path is the polyline. Uneven: the abscissae are known to rise unevenly.
 bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
-                        const std::function<void(int32_t)>& Poll) {
-  if (!risingUnevenly(X, N)) return false;
+                        const std::function<void(int32_t)>& Poll, TPairVector* Sized = nullptr, bool Uneven = false) {
+  if (!Uneven && !risingUnevenly(X, N)) return false;
   TZahlVector PX;
   TPairVector PY, PO;
   if (!PhasorPathPoints(X, Y, N, PX, PY)) return false;
+  if (Sized != nullptr) {
+    ResizePolled(*Sized, static_cast<size_t>(N));
+    Out = Sized->data();
+  }
   const int32_t M = static_cast<int32_t>(PX.size());
   ResizePolled(PO, PX.size());
   // Poll hears of the path's points by the index of the data point they lie at.
@@ -661,13 +660,11 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
   // An evenly spaced curve is told by its own abscissa (a stretch keeps the steps' ratios), before
   // anything is copied: it is smoothed in place, as before.
   const TCurveArrayRec& Ax = Curve.Abscissa;
-  if (Ax.Data != nullptr && Curve.Count <= Ax.Count && !risingUnevenly(Ax.Data, Curve.Count) &&
-      EffectiveStretch(Curve.Scaling.XScaling) > 0.0)
-    return false;
+  const bool OwnSteps = Ax.Data != nullptr && Curve.Count <= Ax.Count && EffectiveStretch(Curve.Scaling.XScaling) > 0.0;
+  if (OwnSteps && !risingUnevenly(Ax.Data, Curve.Count)) return false;
   TCurveArrays A;
   ReadCurveArrays(Curve, A);
   TPairVector Out;
-  ResizePolled(Out, static_cast<size_t>(A.N));
   int32_t Reported = 0;  // progress in steps of 1000 points, as the other routes give it
   const std::function<void(int32_t)> Poll = [&](int32_t i) {
     while (Reported + 1000 <= i + 1) {
@@ -675,7 +672,7 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
       CheckProcessAborted(Reported, 1000, Callback);
     }
   };
-  if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, Out.data(), Poll)) return false;
+  if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, nullptr, Poll, &Out, OwnSteps)) return false;
   Curve.ClearValues();
   for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
   return true;

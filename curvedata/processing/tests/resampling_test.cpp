@@ -328,6 +328,65 @@ TEST(ResampleCurve, DenseComplexDataAreResampledPartByPart) {
     }
 }
 
+// The quick look at dense data says "the polyline" only where reading every interval adds no point to
+// the phasor path: over grids from dense to sparse, linear and log, and phases that stand, drift, turn
+// with a flight time of up to several turns per step or by nearly as much as a straight line may at every
+// step, walk at random or pass through zero.
+TEST(ResamplingKernel, QuickLookAtThePhasorPathAgreesWithReadingEveryInterval) {
+  std::mt19937 Rng(17);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  int32_t Polyline = 0, Path = 0;
+  for (int32_t Case = 0; Case < 400; ++Case) {
+    const bool Log = Case % 2 == 1;
+    const int32_t N = 3 + static_cast<int32_t>(std::pow(10.0, 1.0 + 3.0 * U(Rng)));
+    const double Top = 20000.0;
+    std::vector<double> X(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i)
+      X[static_cast<size_t>(i)] =
+          Log ? 20.0 * std::pow(Top / 20.0, double(i) / (N - 1)) : 20.0 + (Top - 20.0) * i / (N - 1);
+    const int32_t Kind = Case % 9;
+    const double Tau = std::pow(10.0, -7.0 + 4.5 * U(Rng)) * (U(Rng) < 0.5 ? -1.0 : 1.0);
+    if (Kind == 8) {
+      // A gap before the last point over which the flight time turns the phase by whole turns and a
+      // little: the shorter way looks small, the delay foretells the turns.
+      for (int32_t i = 0; i + 1 < N; ++i) X[static_cast<size_t>(i)] = 20.0 + 980.0 * i / (N - 2);
+      X[static_cast<size_t>(N - 1)] = 1000.0 + (1.0 + std::floor(3.0 * U(Rng))) / std::fabs(Tau) + 1.0;
+    }
+    const double Walk = 20.0 * U(Rng);  // degrees, the largest random step
+    double Phase = 360.0 * U(Rng);
+    TPairVector Y(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i) {
+      const double F = X[static_cast<size_t>(i)];
+      double Deg = Phase;
+      switch (Kind) {
+        case 0: break;                                        // standing
+        case 1: Deg += 90.0 * std::atan(F / 1000.0); break;  // a filter's turn
+        case 2:
+        case 3: Deg -= 360.0 * F * Tau; break;  // a flight time
+        case 4: Phase += Walk * (2.0 * U(Rng) - 1.0); Deg = Phase; break;
+        case 5: Deg -= 360.0 * F * Tau + 60.0 * std::sin(F / 300.0); break;
+        case 7: Deg -= (4.0 + Walk / 4.0) * i; break;  // a steady turn of 4 to 9 degrees a point
+        default: Deg -= 360.0 * F * Tau; break;
+      }
+      const double Mag = Kind == 6 && i == N / 2 ? 0.0 : 1.0 + 0.5 * std::sin(0.01 * i);
+      const double Rad = Deg * test::kPi / 180.0;
+      Y[static_cast<size_t>(i)] = TComplex{Mag * std::cos(Rad), Mag * std::sin(Rad)};
+    }
+    TZahlVector PX;
+    TPairVector PY;
+    const bool Full = PhasorPathPoints(X.data(), Y.data(), N, PX, PY, false);
+    if (PolylineIsThePath(X.data(), Y.data(), N)) {
+      ++Polyline;
+      EXPECT_FALSE(Full) << "case " << Case << ": " << N << " points, kind " << Kind << ", " << Tau << " s";
+    } else if (Full) {
+      ++Path;
+    }
+  }
+  // Both answers come up often enough to mean something.
+  EXPECT_GT(Polyline, 60);
+  EXPECT_GT(Path, 60);
+}
+
 TEST(ResampleCurve, IsoBandsOfTheThirdOctaveSeries) {
   auto C = RealCurve(Axis(3001, 0.0, 10.0), [](double) { return 1.0; });
   TResamplingRec R = Defaults();
