@@ -105,6 +105,21 @@ bool RisingSteps(const double* X, int32_t N, double& MinStep, double& MaxStep) {
   return S.Ordered;
 }
 
+namespace {
+
+// Frees a vector's block, on the releasing thread when it is big.
+template <class V>
+void ReleaseVector(V&& Vec) noexcept {
+  const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
+  try {
+    ReleaseInBackground(std::move(Vec), Bytes);
+  } catch (...) {
+    // No memory to hand it over: it was freed here.
+  }
+}
+
+}  // namespace
+
 static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
               "complex curve values are read as TComplex pairs");
 
@@ -690,19 +705,38 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
   TCurveScalingRec Saved;
   Curve.TakeScaling(Saved);
   std::string History;
+  TCurveArrays A;
+  std::vector<std::pair<double, TComplex>> Points;
+  // The work vectors and the curve's old blocks go to the releasing thread: freeing hundreds of
+  // megabytes here would hold up a stop by tens of milliseconds.
+  const auto Release = [&] {
+    ReleaseVector(std::move(A.X));
+    ReleaseVector(std::move(A.Y));
+    ReleaseVector(std::move(Points));
+  };
   try {
-    TCurveArrays A;
     ReadCurveArrays(Curve, A);
     const TGridPlan P = MakePlan();
     History = P.History;
     const bool Polar = Curve.IsPolarComplex();
     const double Tau = FollowPhasorPath(Curve.IsComplex() && !Polar, Polar, A.X, A.Y, A.XPtr, A.YPtr, A.N);
     const THatData Data(A.XPtr, A.YPtr, A.N);
-    std::vector<std::pair<double, TComplex>> Points;
     Points.reserve(static_cast<size_t>(P.N));
-    auto Rebuild = [&] {
-      Curve.Init(P.N, -1);
-      for (const auto& [G, V] : Points) Curve.AddComplexPoint(V, G);
+    auto Rebuild = [&](int32_t Capacity) {
+      if (!Curve.Abscissa.Shared && !Curve.Values.Shared) {
+        TValueArrayBatch Old;
+        ReleaseCurveArrays(Curve, Old);
+        Old.Release();
+      }
+      // Written whole: no zeroed block first.
+      if (static_cast<size_t>(Capacity) == Points.size())
+        Curve.InitForOverwrite(Capacity, Curve.IsComplex());
+      else
+        Curve.Init(Capacity, -1);
+      for (size_t i = 0; i < Points.size(); ++i) {
+        PollAbortAt(static_cast<int64_t>(i));
+        Curve.AddComplexPoint(Points[i].second, Points[i].first);
+      }
     };
     int32_t Written = 0;
     try {
@@ -714,16 +748,20 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
             if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
           });
     } catch (...) {
-      Rebuild();
+      // A stop keeps the points written so far, in a curve of their size, without asking again.
+      const TAbortPause Pause;
+      Rebuild(static_cast<int32_t>(Points.size()));
       throw;
     }
-    Rebuild();
+    Rebuild(P.N);
   } catch (...) {
+    Release();
     if (!History.empty()) Curve.AddHistory(History);
     Curve.UpdateXRange();
     Curve.Scaling = Saved;
     throw;
   }
+  Release();
   Curve.AddHistory(History);
   Curve.UpdateXRange();
   Curve.Scaling = Saved;

@@ -13,6 +13,7 @@
 #include "curvedata/model/curve_list.h"
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/processing/resampling.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/math/numeric.h"
 #include "transform_fixtures.h"
@@ -483,6 +484,34 @@ TEST(ResampleCurve, AbortKeepsHistoryAndScaling) {
   D->GetPoint(5, V);
   EXPECT_NEAR(V.Re, 50.0, 1e-9);
   EXPECT_EQ(D->Scaling.ValueFactor, 2.0);
+}
+
+// Stopped by the thread's own check (the callback installed for the thread, as the processing threads
+// run), the curve keeps the points written so far on its grid: making room for a grid of a million
+// points asked for the stop again and left none. Real and complex curves, linear and log grids.
+TEST(ResampleCurve, StopKeepsThePointsWrittenSoFar) {
+  for (bool Complex : {false, true})
+    for (int32_t Type : {int32_t{rat_Linear}, int32_t{rat_Log}}) {
+      SCOPED_TRACE(testing::Message() << (Complex ? "complex" : "real") << (Type == rat_Log ? ", log" : ""));
+      const std::vector<double> X = Axis(1 << 18, 1.0, 1.0);
+      auto C = Complex ? test::ComplexCurve(X, [](double x) { return TComplex{x, -x}; })
+                       : RealCurve(X, [](double x) { return x; });
+      TResamplingRec R = Defaults();
+      R.AbscType = Type;
+      R.NumPoints_Lin = 1 << 20;
+      R.NumPoints_Log = 1 << 20;
+      int32_t Calls = 0;
+      const TProcessProgressEvent Stop = [&](int32_t, bool& Abort) { Abort = ++Calls >= 300; };
+      const TAbortScope Scope(Stop);
+      const TRange Range{1.0, static_cast<double>(1 << 18)};
+      EXPECT_EQ(MessageOf([&] { ResampleCurve(R, *C, Range, 1.0, Stop); }), SProcessAborted);
+      const int32_t Kept = C->GetPointCount();
+      ASSERT_GT(Kept, 1000);
+      EXPECT_LT(Kept, 1 << 20);
+      for (int32_t i = 1; i < Kept; ++i) ASSERT_LT(C->GetX(i - 1), C->GetX(i));
+      EXPECT_EQ(C->GetX(0), 1.0);
+      EXPECT_NEAR(ValueOf(*C, Kept / 2), C->GetX(Kept / 2), 1e-6 * C->GetX(Kept / 2));
+    }
 }
 
 TEST(ResampleCurve, EmptyCurveIsLeftAlone) {
