@@ -43,6 +43,7 @@ struct Op {
   int32_t Kind;
   int32_t Domain;
   std::function<void(TGraphProcThread&)> Set;
+  bool Complex = false;  // a complex curve (real and imaginary part 0.5 times the real one)
 };
 
 double ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
@@ -138,7 +139,7 @@ double timeRun(T* t, double AtMs, std::string& Status, double* Gap) {
 
 double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
   TFakeHost host;
-  AddTestCurve(host.Main(), "Big", O.Domain, false, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
+  AddTestCurve(host.Main(), "Big", O.Domain, O.Complex, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
                O.Domain == dom_Time ? 10.0 : 20000.0, O.Domain != dom_Time,
                [](double x) { return std::sin(x * 0.37) + 1.5; });
   auto t = std::make_unique<TTracedThread<TGraphProcThread>>(&host);
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
   InitSmoothingParams(smo);
   smo.SmoothingType = 1;
   smo.SmoothingLog_Oct = 3;
+  TWekSmoothingParamRec smoReIm = smo;  // complex curves smoothed on real and imaginary parts
+  smoReIm.SmoothingNoPhaseUnwrap = true;
   TWekSamSmoParamRec samsmo;
   InitSamSmoParams(samsmo);
   samsmo.LogSamSmo_Sam_N = kPoints / 4;
@@ -221,6 +224,14 @@ int main(int argc, char** argv) {
       {"resampling lin", pk_Resampling, dom_Frequency, [&](TGraphProcThread& T) { T.SetResamplingParams(lin); }},
       {"resampling log", pk_Resampling, dom_Frequency, [&](TGraphProcThread& T) { T.SetResamplingParams(log); }},
       {"smoothing log", pk_Smoothing, dom_Frequency, [&](TGraphProcThread& T) { T.SetSmoothingParams(smo); }},
+      {"smoothing log cx", pk_Smoothing, dom_Frequency, [&](TGraphProcThread& T) { T.SetSmoothingParams(smo); },
+       true},
+      {"smoothing log re/im", pk_Smoothing, dom_Frequency, [&](TGraphProcThread& T) { T.SetSmoothingParams(smoReIm); },
+       true},
+      {"resampling lin cx", pk_Resampling, dom_Frequency, [&](TGraphProcThread& T) { T.SetResamplingParams(lin); },
+       true},
+      {"resampling log cx", pk_Resampling, dom_Frequency, [&](TGraphProcThread& T) { T.SetResamplingParams(log); },
+       true},
       {"smoothing resp", pk_SmoothingResponse, dom_Time, [&](TGraphProcThread& T) { T.SetSamSmoParams(samsmo); }},
       {"fourier general", pk_FourierGeneral, dom_Time, [&](TGraphProcThread& T) { T.SetFourierParams(fourier); }},
       {"etc", pk_EnergyTimeCurve, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_EnergyTimeCurve); }},

@@ -577,9 +577,13 @@ void smoothCurveInPlace(const TSmoothingRec& Params, TCurveDataGraph& Curve, con
 constexpr int32_t kSmoothPollPoints = 4096;
 
 template <class V>
-void ReleaseVector(V&& Vec) {
+void ReleaseVector(V&& Vec) noexcept {
   const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
-  ReleaseInBackground(std::move(Vec), Bytes);
+  try {
+    ReleaseInBackground(std::move(Vec), Bytes);
+  } catch (...) {
+    // No memory to hand it over: it was freed here.
+  }
 }
 
 // Through copies of the scaled values (a curve with a window): written back at the end.
@@ -663,18 +667,32 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
   const bool OwnSteps = Ax.Data != nullptr && Curve.Count <= Ax.Count && EffectiveStretch(Curve.Scaling.XScaling) > 0.0;
   if (OwnSteps && !risingUnevenly(Ax.Data, Curve.Count)) return false;
   TCurveArrays A;
-  ReadCurveArrays(Curve, A);
   TPairVector Out;
-  int32_t Reported = 0;  // progress in steps of 1000 points, as the other routes give it
-  const std::function<void(int32_t)> Poll = [&](int32_t i) {
-    while (Reported + 1000 <= i + 1) {
-      Reported += 1000;
-      CheckProcessAborted(Reported, 1000, Callback);
-    }
+  const auto Release = [&] {
+    ReleaseVector(std::move(A.X));
+    ReleaseVector(std::move(A.Y));
+    ReleaseVector(std::move(Out));
   };
-  if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, nullptr, Poll, &Out, OwnSteps)) return false;
-  Curve.ClearValues();
-  for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+  try {
+    ReadCurveArrays(Curve, A);
+    int32_t Reported = 0;  // progress in steps of 1000 points, as the other routes give it
+    const std::function<void(int32_t)> Poll = [&](int32_t i) {
+      while (Reported + 1000 <= i + 1) {
+        Reported += 1000;
+        CheckProcessAborted(Reported, 1000, Callback);
+      }
+    };
+    if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, nullptr, Poll, &Out, OwnSteps)) {
+      Release();
+      return false;
+    }
+    Curve.ClearValues();
+    for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+  } catch (...) {
+    Release();
+    throw;
+  }
+  Release();
   return true;
 }
 
@@ -683,19 +701,29 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
 // octave), and the mean of a flight time's phase came out that of a higher frequency (24 degrees off
 // at 15 kHz at 1 ms, 200 at a whole octave). The mean delay is taken out of the phase first and put
 // back after, where it turns the phase by more than an eighth of a turn over the widest window. False,
-// leaving Out alone, where nothing is taken out.
+// leaving Out alone, where nothing is taken out; Out is sized here when Sized is given.
 bool smoothPolarWithoutDelay(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N,
-                             TComplex* Out, const std::function<void(int32_t)>& Poll) {
+                             TComplex* Out, const std::function<void(int32_t)>& Poll, TPairVector* Sized = nullptr) {
   if (Params.SmoothingType != smt_Log || N < 3) return false;
   const double Tau = ContinuousPhaseDelay(X, Y, N);
   const double Top = std::max(std::fabs(X[0]), std::fabs(X[N - 1])), Factor = std::exp2(1.0 / (2.0 * Params.Log_Oct));
   if (!(std::fabs(Tau) * Top * std::fabs(Factor - 1.0 / Factor) * 360.0 > 45.0)) return false;
-  const TPairVector In = WithoutPhaseDelay(X, Y, N, Tau);
-  SmoothArray(Params, X, In.data(), N, Out, Poll);
-  for (int32_t i = 0; i < N; ++i) {
-    PollAbortAt(i);
-    Out[i].Im -= 360.0 * X[i] * Tau;
+  TPairVector In = WithoutPhaseDelay(X, Y, N, Tau);
+  try {
+    if (Sized != nullptr) {
+      ResizePolled(*Sized, static_cast<size_t>(N));
+      Out = Sized->data();
+    }
+    SmoothArray(Params, X, In.data(), N, Out, Poll);
+    for (int32_t i = 0; i < N; ++i) {
+      PollAbortAt(i);
+      Out[i].Im -= 360.0 * X[i] * Tau;
+    }
+  } catch (...) {
+    ReleaseVector(std::move(In));
+    throw;
   }
+  ReleaseVector(std::move(In));
   return true;
 }
 
@@ -703,15 +731,28 @@ bool smoothPolarWithoutDelay(const TSmoothingRec& Params, const double* X, const
 bool smoothPolarCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   if (!Curve.IsPolarComplex() || Params.SmoothingType != smt_Log) return false;
   TCurveArrays A;
-  ReadCurveArrays(Curve, A);
   TPairVector Out;
-  ResizePolled(Out, static_cast<size_t>(A.N));
-  const std::function<void(int32_t)> Poll = [&](int32_t i) {
-    if ((i + 1) % 1000 == 0) CheckProcessAborted(i + 1, 1000, Callback);
+  const auto Release = [&] {
+    ReleaseVector(std::move(A.X));
+    ReleaseVector(std::move(A.Y));
+    ReleaseVector(std::move(Out));
   };
-  if (!smoothPolarWithoutDelay(Params, A.XPtr, A.YPtr, A.N, Out.data(), Poll)) return false;
-  Curve.ClearValues();
-  for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+  try {
+    ReadCurveArrays(Curve, A);
+    const std::function<void(int32_t)> Poll = [&](int32_t i) {
+      if ((i + 1) % 1000 == 0) CheckProcessAborted(i + 1, 1000, Callback);
+    };
+    if (!smoothPolarWithoutDelay(Params, A.XPtr, A.YPtr, A.N, nullptr, Poll, &Out)) {
+      Release();
+      return false;
+    }
+    Curve.ClearValues();
+    for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+  } catch (...) {
+    Release();
+    throw;
+  }
+  Release();
   return true;
 }
 
