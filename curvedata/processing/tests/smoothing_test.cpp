@@ -129,6 +129,33 @@ TEST(SmoothArray, LinearFunctionUnchangedWhereTheWindowLiesInside) {
   }
 }
 
+// A linear window that would reach past an end of the data is narrowed evenly about its point, so a
+// straight line keeps its value at every point, the ends too (a window cut on one side only would take
+// the mean of the inner half: the first point of y = 2 + 0.25 x under a band of 8 would rise by
+// 0.25 * 8 / 6), and under a window wider than the data on both sides as well.
+TEST(SmoothArray, StraightLineKeepsItsValuesAtTheEnds) {
+  const std::vector<double> Lin = Axis(301, -100.0, 1.0), Log = testsupport::LogAxis(300, 20.0, 1.02);
+  struct Case {
+    const char* Name;
+    const std::vector<double>& X;
+    TSmoothingRec P;
+  } Cases[] = {{"band 8", Lin, Linear(8.0)},
+               {"band 1000", Lin, Linear(1000.0)},
+               {"band 50 over log-spaced points", Log, Linear(50.0)}};
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t N = static_cast<int32_t>(c.X.size());
+    TPairVector Y, Out(c.X.size());
+    for (double x : c.X) Y.push_back({2.0 + 0.25 * x, -x});
+    SmoothArray(c.P, c.X.data(), Y.data(), N, Out.data());
+    for (int32_t i = 0; i < N; ++i) {
+      const double Tol = 1e-9 * (1.0 + std::fabs(c.X[static_cast<size_t>(i)]));
+      ASSERT_NEAR(Out[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Re, Tol) << c.X[static_cast<size_t>(i)];
+      ASSERT_NEAR(Out[static_cast<size_t>(i)].Im, Y[static_cast<size_t>(i)].Im, Tol) << c.X[static_cast<size_t>(i)];
+    }
+  }
+}
+
 // The cumulative-integral kernel against the per-window integration.
 TEST(SmoothArray, FastKernelEqualsDirectIntegration) {
   std::mt19937 Rng(11);
