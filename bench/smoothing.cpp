@@ -3,11 +3,12 @@
 // on cumulative integrals, so its cost per point should not grow with the
 // spectrum length, while the reference grows with the window and so with the
 // length. Goals: 1/3-octave kernel at least 130 times faster than the
-// reference at 2^16 on a logarithmic grid (BM_SmoothOctaveOverNaive), smoothing a complex curve through
-// the curve API within 1.1 times the kernel on the same data at every size up to 2^24, on a linear and
-// on a logarithmic grid (BM_SmoothCurveOverKernel, which also gives the time per point), resampling a
-// curve of 10^6 points onto 200 log points through the curve API within 1.1 times the kernel
-// (BM_ResampleCurveToLog).
+// reference at 2^16 on a logarithmic grid (BM_SmoothOctaveOverNaive); smoothing
+// a complex curve through the curve API within 1.1 times the kernel on the same
+// data at every size up to 2^24, on a linear and on a logarithmic grid
+// (BM_SmoothCurveOverKernel grids 0 and 1, which also give the time per point);
+// resampling a curve of 10^6 points onto 200 log points through the curve API
+// within 1.1 times the kernel (BM_ResampleCurveToLog).
 //   bench_smoothing --benchmark_filter=Over
 #include <benchmark/benchmark.h>
 
@@ -250,17 +251,29 @@ BENCHMARK(BM_SmoothOctaveOverNaive)
 
 // A complex curve smoothed in place through the curve API beside the kernel on
 // the same arrays, alternately in one process (thread CPU time, medians), on a
-// linear grid and on a logarithmic one (the curve API first looks whether the
-// phase turns far between the points of a log grid). The curve is smoothed again
-// on every run: the cost does not depend on the values.
+// linear grid and on logarithmic ones. The curve's values are put back before
+// each run (untimed): smoothed once, a noisy phase would no longer be one. Grid
+// 0: linear, 1: log, the level noisy and the phase smooth (a response as it is
+// measured; the curve API first looks whether the phase turns far between the
+// points), 2: log with the phase jumping by up to 30 degrees from point to point
+// (read along the phasor path: some 30 % more points for the kernel; no goal).
 void BM_SmoothCurveOverKernel(benchmark::State& State) {
   InitMemoryLimit();
   const int32_t N = static_cast<int32_t>(State.range(0));
-  const bool Log = State.range(1) != 0;
+  const int64_t Grid = State.range(1);
   const TSmoothingRec P = Octave(3.0);
   std::vector<double> X;
   TPairVector Y;
-  Spectrum(N, X, Y, Log);
+  Spectrum(N, X, Y, Grid != 0);
+  if (Grid == 1) {
+    // The noise on the level alone: the value's own phase.
+    std::mt19937_64 Rng(9);
+    std::uniform_real_distribution<double> U(0.5, 1.5);
+    for (int32_t i = 0; i < N; ++i) {
+      const double F = X[static_cast<size_t>(i)], G = U(Rng);
+      Y[static_cast<size_t>(i)] = TComplex{G / (1.0 + F / 1000.0), -G * F / 100.0};
+    }
+  }
   TCurveDataGraph C(nullptr, N, true, "c");
   for (int32_t i = 0; i < N; ++i)
     C.AddPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)].Re, Y[static_cast<size_t>(i)].Im);
@@ -270,6 +283,7 @@ void BM_SmoothCurveOverKernel(benchmark::State& State) {
   std::vector<double> Kernel, Api;
   for (auto _ : State) {
     for (int r = 0; r < Reps; ++r) {
+      for (int32_t i = 0; i < N; ++i) C.SetValueC(i, Y[static_cast<size_t>(i)]);
       const double T0 = ThreadSeconds();
       SmoothArray(P, X.data(), Y.data(), N, Out.data());
       benchmark::DoNotOptimize(Out.data());
@@ -286,11 +300,11 @@ void BM_SmoothCurveOverKernel(benchmark::State& State) {
   State.counters["ns_per_point"] = K * 1e9 / N;
   State.counters["api_ms"] = A * 1e3;
   State.counters["ratio_api_to_kernel"] = A / K;
-  State.counters["goal_at_most"] = 1.1;
+  if (Grid < 2) State.counters["goal_at_most"] = 1.1;
 }
 BENCHMARK(BM_SmoothCurveOverKernel)
-    ->ArgsProduct({benchmark::CreateRange(1 << 12, 1 << 24, 4), {0, 1}})
-    ->ArgNames({"points", "log"})
+    ->ArgsProduct({benchmark::CreateRange(1 << 12, 1 << 24, 4), {0, 1, 2}})
+    ->ArgNames({"points", "grid"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

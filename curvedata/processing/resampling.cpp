@@ -160,98 +160,169 @@ double FlightTimeToFollow(const double* X, const TComplex* Y, int32_t N, double 
 // phase by less than an eighth of a turn over the widest step (FlightTimeToFollow finds no flight time).
 // False where any of it does not hold or cannot be told (a zero value, abscissae that fall): the full
 // reading decides then.
+namespace {
+
+// atan2 (Y, X) within kRoughAtanError: the rational form of atan on [0, 1] after folding into the
+// first octant (its error is at most 0.0038).
+constexpr double kRoughAtanError = 0.005;
+inline double roughAtan2(double Y, double X) {
+  const double AX = std::fabs(X), AY = std::fabs(Y);
+  const double Hi = std::max(AX, AY), Lo = std::min(AX, AY);
+  const double A = Hi > 0.0 ? Lo / Hi : 0.0;
+  double R = A * (std::numbers::pi / 4.0 + 0.273 * (1.0 - A));
+  if (AY > AX) R = std::numbers::pi / 2.0 - R;
+  if (X < 0.0) R = std::numbers::pi - R;
+  return Y < 0.0 ? -R : R;
+}
+
+}  // namespace
+
 bool PolylineIsThePath(const double* X, const TComplex* Y, int32_t N) {
   if (N < 2) return true;
   constexpr double kDegree = std::numbers::pi / 180.0;
   static const double Tan2 = std::pow(std::tan((PhasorStepDeg - 0.1) * kDegree), 2);
+  constexpr double kStepTurn = PhasorStepDeg * kDegree;  // the most a short step turns
   constexpr double kForetold = 170.0 * kDegree;
   constexpr int32_t kRun = 16;
-  double Turned = 0.0;  // at least the phase turned so far (the tangents of the steps), radians
+  double Turned = 0.0;  // at least the phase turned by the runs so far (the sum of their turns' sizes), radians
+  double Total = 0.0;   // the phase turned from the first point to the last, a run at a time
   double MaxStep = 0.0;
-  double Total = 0.0;  // the phase turned from the first point, a run of steps at a time (less than 160 degrees each)
-  // Runs of 16 steps, each tested whole (the loops over a run vectorise).
+  double Runs = 0.0;
+  // Runs of 16 steps (less than 160 degrees), each tested whole in a loop that vectorises; one arc
+  // tangent a run.
   for (int32_t B = 1; B < N; B += kRun) {
     if (((B - 1) & (kAbortPollChunk - 1)) == 0) PollAbort();
     const int32_t E = std::min(N, B + kRun);
-    bool Short = true;
-    double RunTurn = 0.0, RunMax = 0.0;
+    bool Holds = true;
+    double RunMax = 0.0;
     for (int32_t i = B; i < E; ++i) {
       const TComplex &P = Y[i - 1], &Q = Y[i];
       const double Dot = P.Re * Q.Re + P.Im * Q.Im, Cross = P.Re * Q.Im - P.Im * Q.Re, D = X[i] - X[i - 1];
-      Short = Short & (Dot > 0.0) & (Cross * Cross <= Tan2 * (Dot * Dot)) & (D >= 0.0);
-      RunTurn += std::fabs(Cross) / Dot;
+      // Step i: short, the abscissa rising, and the turn the slope foretells within half a turn of it.
+      // That slope was renewed at most 16 points before (at every point of the first 256), from at
+      // most the phase turned up to step i - 1.
+      const double Foretold = (Turned + static_cast<double>(i - B) * kStepTurn) * D;
+      const double Since = i >= 2 ? X[i < 256 ? i - 1 : i - 16] - X[0] : 1.0;
+      Holds = Holds & (Dot > 0.0) & (Cross * Cross <= Tan2 * (Dot * Dot)) & (D >= 0.0) &
+              (i < 2 || Foretold <= kForetold * Since);
       RunMax = RunMax > D ? RunMax : D;
     }
-    if (!Short) return false;
-    // The slope that foretells step i was renewed at most 16 points before (at every point of the
-    // first 256), from at most the phase turned up to the end of this run.
-    const double Bound = Turned + RunTurn;
-    bool Near = true;
-    for (int32_t i = std::max(B, 2); i < E; ++i)
-      Near = Near & (Bound * (X[i] - X[i - 1]) <= kForetold * (X[i < 256 ? i - 1 : i - 16] - X[0]));
-    if (!Near) return false;
-    Turned = Bound;
+    if (!Holds) return false;
     MaxStep = std::max(MaxStep, RunMax);
+    // The run's turn, within the rough arc tangent's error (plenty beside the margins it meets).
     const TComplex &P = Y[B - 1], &Q = Y[E - 1];
-    Total += std::atan2(P.Re * Q.Im - P.Im * Q.Re, P.Re * Q.Re + P.Im * Q.Im);
+    const double Turn = roughAtan2(P.Re * Q.Im - P.Im * Q.Re, P.Re * Q.Re + P.Im * Q.Im);
+    Total += Turn;
+    Turned += std::fabs(Turn) + kRoughAtanError;
+    ++Runs;
   }
   const double Span = X[N - 1] - X[0];
-  return Span > 0.0 && std::fabs(Total) / kDegree * (MaxStep / Span) <= 40.0;
+  return Span > 0.0 && (std::fabs(Total) + Runs * kRoughAtanError) / kDegree * (MaxStep / Span) <= 40.0;
 }
 
-bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY, bool Quick) {
+namespace {
+
+// PhasorPathPoints into any storage: Reserve(Count) before the points, Push(X, V) for each in order.
+template <class Reserve, class Push>
+bool phasorPath(const double* X, const TComplex* Y, int32_t N, bool Quick, const Reserve& reserve, const Push& push) {
   if (N < 3 || (Quick && PolylineIsThePath(X, Y, N))) return false;
   for (int32_t i = 1; i < N; ++i)
     if (!(X[i] >= X[i - 1])) return false;
   // The turns a flight time takes beyond the shorter way: its mean delay taken out first, as the
   // continuous phase does, where it turns the phase by more than an eighth of a turn from point to point.
   const double Tau = FlightTimeToFollow(X, Y, N, 0.0);
-  auto turned = [Tau](const TComplex& V, double At, double Sign) { return TurnedByDelay(V, At, Tau, Sign); };
+  auto turned = [Tau](const TComplex& V, double At, double Sign) {
+    return Tau == 0.0 ? V : TurnedByDelay(V, At, Tau, Sign);
+  };
   // Degrees the path turns from point I to I + 1; 0 where it is the straight line.
   auto pathTurn = [&](int32_t I) {
     const TComplex A = turned(Y[I], X[I], 1.0), B = turned(Y[I + 1], X[I + 1], 1.0);
     const double X1 = X[I], X2 = X[I + 1];
     if (!(X2 > X1)) return 0.0;
     // The shorter way is the straight line unless InterpolateComplexPhasor reads it in magnitude and phase.
-    const TComplex Mid = InterpolateComplexPhasor(A, B, 0.5 * (X1 + X2), X1, X2);
-    const TComplex Line = InterpolateComplexLinear(A, B, 0.5 * (X1 + X2), X1, X2);
-    const bool Straight = Mid.Re == Line.Re && Mid.Im == Line.Im;
-    const double Short = Straight ? 0.0 : std::atan2(A.Re * B.Im - A.Im * B.Re, A.Re * B.Re + A.Im * B.Im);
+    const double Short =
+        PhasorStepIsStraight(A, B) ? 0.0 : std::atan2(A.Re * B.Im - A.Im * B.Re, A.Re * B.Re + A.Im * B.Im);
     const double Total = (Short - 2.0 * std::numbers::pi * (X2 - X1) * Tau) * (180.0 / std::numbers::pi);
     return std::isfinite(Total) ? std::fabs(Total) : 0.0;
   };
-  // A point every 5 degrees of turn, at most 1024 per interval.
-  auto pieces = [&](int32_t I) {
-    const double T = pathTurn(I);
-    return T > PhasorStepDeg ? static_cast<int64_t>(std::min(1024.0, std::ceil(T / 5.0))) : int64_t{1};
-  };
+  // A point every 5 degrees of turn, at most 1024 per interval; the pieces of each interval are kept
+  // from the count for the filling.
+  std::vector<uint16_t> Pieces;
+  ResizePolled(Pieces, static_cast<size_t>(N - 1));
   int64_t Count = 1;
   for (int32_t i = 0; i + 1 < N; ++i) {
     PollAbortAt(i);
-    Count += pieces(i);
+    const double T = pathTurn(i);
+    const int64_t S = T > PhasorStepDeg ? static_cast<int64_t>(std::min(1024.0, std::ceil(T / 5.0))) : int64_t{1};
+    Pieces[static_cast<size_t>(i)] = static_cast<uint16_t>(S);
+    Count += S;
   }
   if (Count == N) return false;
   CheckMemoryForPoints(Count);
-  PX.clear();
-  PY.clear();
-  PX.reserve(static_cast<size_t>(Count));
-  PY.reserve(static_cast<size_t>(Count));
+  reserve(Count);
   for (int32_t i = 0; i + 1 < N; ++i) {
     PollAbortAt(i);
-    PX.push_back(X[i]);
-    PY.push_back(Y[i]);
-    const int64_t S = pieces(i);
+    push(X[i], Y[i]);
+    const int64_t S = Pieces[static_cast<size_t>(i)];
     if (S < 2) continue;
     const TComplex A = turned(Y[i], X[i], 1.0), B = turned(Y[i + 1], X[i + 1], 1.0);
+    // InterpolateComplexPhasor at each piece, with what the interval's pieces share worked out once.
+    const bool Straight = PhasorStepIsStraight(A, B);
+    const double M1 = std::hypot(A.Re, A.Im), M2 = std::hypot(B.Re, B.Im);
+    const double Phi1 = std::atan2(A.Im, A.Re);
+    const double Turn = std::atan2(A.Re * B.Im - A.Im * B.Re, A.Re * B.Re + A.Im * B.Im);
     for (int64_t k = 1; k < S; ++k) {
       const double At = X[i] + (X[i + 1] - X[i]) * static_cast<double>(k) / static_cast<double>(S);
-      PX.push_back(At);
-      PY.push_back(turned(InterpolateComplexPhasor(A, B, At, X[i], X[i + 1]), At, -1.0));
+      TComplex V;
+      if (Straight) {
+        V = InterpolateComplexLinear(A, B, At, X[i], X[i + 1]);
+      } else {
+        const double r = (At - X[i]) / (X[i + 1] - X[i]);
+        const double M = M1 + r * (M2 - M1), Phi = Phi1 + r * Turn;
+        V = TComplex{M * std::cos(Phi), M * std::sin(Phi)};
+      }
+      push(At, turned(V, At, -1.0));
     }
   }
-  PX.push_back(X[N - 1]);
-  PY.push_back(Y[N - 1]);
+  push(X[N - 1], Y[N - 1]);
   return true;
+}
+
+}  // namespace
+
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY, bool Quick) {
+  return phasorPath(
+      X, Y, N, Quick,
+      [&](int64_t Count) {
+        PX.clear();
+        PY.clear();
+        PX.reserve(static_cast<size_t>(Count));
+        PY.reserve(static_cast<size_t>(Count));
+      },
+      [&](double At, const TComplex& V) {
+        PX.push_back(At);
+        PY.push_back(V);
+      });
+}
+
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TPathPoints& P) {
+  P.Count = 0;
+  return phasorPath(
+      X, Y, N, true,
+      [&](int64_t Count) {
+        try {
+          P.X.Allocate(Count);
+          P.Y.Allocate(2 * Count);
+        } catch (const std::bad_alloc&) {
+          throw Exception("Out of memory");
+        }
+      },
+      [&](double At, const TComplex& V) {
+        P.X[P.Count] = At;
+        P.Y[2 * int64_t{P.Count}] = V.Re;
+        P.Y[2 * int64_t{P.Count} + 1] = V.Im;
+        ++P.Count;
+      });
 }
 
 TPairVector WithoutPhaseDelay(const double* X, const TComplex* Y, int32_t N, double Tau) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "curvedata/processing/frame.h"
 #include "curvedata/processing/resampling_params.h"
 #include "foundation/core/types.h"
 
@@ -53,6 +54,14 @@ bool RisingSteps(const double* X, int32_t N, double& MinStep, double& MaxStep);
 // Dense data are told by a quick look first (PolylineIsThePath); Quick false reads every interval.
 bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TZahlVector& PX, TPairVector& PY,
                       bool Quick = true);
+// The same into work blocks of the thread's pool (a long curve's path takes no fresh pages each time).
+struct TPathPoints {
+  TWorkArray X, Y;  // Y: real and imaginary part of each point
+  int32_t Count = 0;
+  const double* XData() { return X.Data(); }
+  const TComplex* YData() { return reinterpret_cast<const TComplex*>(Y.Data()); }
+};
+bool PhasorPathPoints(const double* X, const TComplex* Y, int32_t N, TPathPoints& P);
 // True where the phasor path of the points is their polyline, told without a sine or cosine per point;
 // false where PhasorPathPoints has to read the intervals to know.
 bool PolylineIsThePath(const double* X, const TComplex* Y, int32_t N);

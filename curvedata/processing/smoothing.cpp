@@ -629,29 +629,34 @@ bool risingUnevenly(const double* X, int32_t N) {
   return N >= 3 && RisingSteps(X, N, MinStep, MaxStep) && MaxStep > 1.5 * MinStep;
 }
 
-// Out (given, or sized here when Sized is given) takes the values; false, leaving it alone, where the
-// path is the polyline. Uneven: the abscissae are known to rise unevenly.
-bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N, TComplex* Out,
-                        const std::function<void(int32_t)>& Poll, TPairVector* Sized = nullptr, bool Uneven = false) {
+// OutFor gives the block for the N values, asked for once the path is smoothed (the data are not read
+// after that); false, asking for none, where the path is the polyline. Uneven: the abscissae are known
+// to rise unevenly.
+bool smoothOnPhasorPath(const TSmoothingRec& Params, const double* X, const TComplex* Y, int32_t N,
+                        const std::function<TComplex*()>& OutFor, const std::function<void(int32_t)>& Poll,
+                        bool Uneven = false) {
   if (!Uneven && !risingUnevenly(X, N)) return false;
-  TZahlVector PX;
-  TPairVector PY, PO;
-  if (!PhasorPathPoints(X, Y, N, PX, PY)) return false;
-  if (Sized != nullptr) {
-    ResizePolled(*Sized, static_cast<size_t>(N));
-    Out = Sized->data();
+  TPathPoints Path;
+  if (!PhasorPathPoints(X, Y, N, Path)) return false;
+  const int32_t M = Path.Count;
+  const double* PX = Path.XData();
+  // The path's values in a work block of the thread's pool, written whole by the kernel.
+  TWorkArray Block;
+  try {
+    Block.Allocate(2 * int64_t{M});
+  } catch (const std::bad_alloc&) {
+    throw Exception("Out of memory");
   }
-  const int32_t M = static_cast<int32_t>(PX.size());
-  ResizePolled(PO, PX.size());
+  auto* PO = reinterpret_cast<TComplex*>(Block.Data());
   // Poll hears of the path's points by the index of the data point they lie at.
-  SmoothArray(Params, PX.data(), PY.data(), M, PO.data(), [&](int32_t k) {
+  SmoothArray(Params, PX, Path.YData(), M, PO, [&](int32_t k) {
     if (Poll) Poll(static_cast<int32_t>(int64_t{k} * (N - 1) / (M - 1)));
   });
+  TComplex* Out = OutFor();
   // The path holds the points themselves in order, the added ones strictly between them.
   for (int32_t i = 0, j = 0; i < N; ++i, ++j) {
-    PollAbortAt(i);
-    while (j < M && PX[static_cast<size_t>(j)] < X[i]) ++j;
-    Out[i] = PO[static_cast<size_t>(std::min(j, M - 1))];
+    while (j < M && PX[j] < X[i]) ++j;
+    Out[i] = PO[std::min(j, M - 1)];
   }
   return true;
 }
@@ -682,12 +687,25 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
         CheckProcessAborted(Reported, 1000, Callback);
       }
     };
-    if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, nullptr, Poll, &Out, OwnSteps)) {
+    // The curve's own block takes the values where it holds them as they were read (they are not read
+    // again once the path is smoothed); else a copy is written back.
+    const bool Own = CurveArraysInPlace(Curve) && !Curve.Values.Shared && A.YPtr == reinterpret_cast<const TComplex*>(Curve.Values.Data);
+    const std::function<TComplex*()> OutFor = [&]() -> TComplex* {
+      if (Own) return reinterpret_cast<TComplex*>(Curve.Values.Data);
+      ResizePolled(Out, static_cast<size_t>(A.N));
+      return Out.data();
+    };
+    if (!smoothOnPhasorPath(Params, A.XPtr, A.YPtr, A.N, OutFor, Poll, OwnSteps)) {
       Release();
       return false;
     }
-    Curve.ClearValues();
-    for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+    if (Own) {
+      ZeroValueArrayFrom(Curve.Values, A.N);
+      Curve.ValuesRewritten();
+    } else {
+      Curve.ClearValues();
+      for (int32_t i = 0; i < A.N; ++i) Curve.SetValueC(i, Out[static_cast<size_t>(i)]);
+    }
   } catch (...) {
     Release();
     throw;
@@ -808,12 +826,13 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
     const int32_t N = static_cast<int32_t>(X.size());
     List.ClearAllValues();
     ResizePolled(Out, X.size());
+    const std::function<TComplex*()> OutData = [&] { return Out.data(); };
     for (int32_t c = 0; c < CurveCount; ++c) {
       TCurveDataGraph* C = List.GetCurve(c);
       const TComplex* V = Y[static_cast<size_t>(c)].data();
       const bool Done = C->IsPolarComplex()
                             ? smoothPolarWithoutDelay(Params, X.data(), V, N, Out.data(), Poll)
-                            : isReImCurve(*C) && smoothOnPhasorPath(Params, X.data(), V, N, Out.data(), Poll);
+                            : isReImCurve(*C) && smoothOnPhasorPath(Params, X.data(), V, N, OutData, Poll);
       if (!Done) SmoothArray(Params, X.data(), V, N, Out.data(), Poll);
       const int32_t M = std::min(N, C->GetPointCount());
       for (int32_t i = 0; i < M; ++i) {

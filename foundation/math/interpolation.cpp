@@ -129,16 +129,21 @@ TComplex InterpolateComplexLinear(const TComplex& V1, const TComplex& V2, double
   return {V1.Re + r * (V2.Re - V1.Re), V1.Im + r * (V2.Im - V1.Im)};
 }
 
-TComplex InterpolateComplexPhasor(const TComplex& V1, const TComplex& V2, double X, double X1, double X2) {
+bool PhasorStepIsStraight(const TComplex& V1, const TComplex& V2) {
   static const double Cos2Step = std::pow(std::cos(PhasorStepDeg * std::numbers::pi / 180.0), 2);
-  if (X1 == X2) return V1;
   const double Dot = V1.Re * V2.Re + V1.Im * V2.Im;
   const double Cross = V1.Re * V2.Im - V1.Im * V2.Re;
   const double Q = (V1.Re * V1.Re + V1.Im * V1.Im) * (V2.Re * V2.Re + V2.Im * V2.Im);
   // Squares spare the roots on the common path. A zero value has no phase; a
   // step of half a turn (within rounding) is a sign change.
-  if ((Dot >= 0.0 && Dot * Dot >= Cos2Step * Q) || Cross * Cross <= 1e-18 * Q)
-    return InterpolateComplexLinear(V1, V2, X, X1, X2);
+  return (Dot >= 0.0 && Dot * Dot >= Cos2Step * Q) || Cross * Cross <= 1e-18 * Q;
+}
+
+TComplex InterpolateComplexPhasor(const TComplex& V1, const TComplex& V2, double X, double X1, double X2) {
+  if (X1 == X2) return V1;
+  if (PhasorStepIsStraight(V1, V2)) return InterpolateComplexLinear(V1, V2, X, X1, X2);
+  const double Dot = V1.Re * V2.Re + V1.Im * V2.Im;
+  const double Cross = V1.Re * V2.Im - V1.Im * V2.Re;
   const double r = (X - X1) / (X2 - X1);
   const double M1 = std::hypot(V1.Re, V1.Im), M2 = std::hypot(V2.Re, V2.Im);
   const double M = M1 + r * (M2 - M1);

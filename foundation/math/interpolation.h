@@ -32,6 +32,9 @@ TComplex InterpolateComplexLinear(const TComplex& V1, const TComplex& V2, double
 // sign on the real axis (a sign change, not a turn) stay linear.
 inline constexpr double PhasorStepDeg = 10.0;
 TComplex InterpolateComplexPhasor(const TComplex& V1, const TComplex& V2, double X, double X1, double X2);
+// True where InterpolateComplexPhasor reads from V1 to V2 as the straight line (between two abscissae
+// that differ).
+bool PhasorStepIsStraight(const TComplex& V1, const TComplex& V2);
 // Corners (X1, Y1), (X2, Y1), (X2, Y2), (X1, Y2). No guard for X1 = X2 or Y1 = Y2.
 double InterpolateBilinear(double X, double Y, double X1, double X2, double Y1, double Y2, double V11, double V21,
                            double V22, double V12);
