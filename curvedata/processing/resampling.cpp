@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <type_traits>
 #include <utility>
@@ -153,13 +154,6 @@ double FlightTimeToFollow(const double* X, const TComplex* Y, int32_t N, double 
 
 }  // namespace
 
-// True where the phasor path of the points is their polyline, told without a sine or cosine per point
-// (so that dense data cost little): every step between neighbours turns the phase the shorter way by
-// less than PhasorStepDeg; the phase the steps foretell from the mean slope so far stays within half a
-// turn of each (TMeanDelay takes every step the shorter way); and the mean delay they make turns the
-// phase by less than an eighth of a turn over the widest step (FlightTimeToFollow finds no flight time).
-// False where any of it does not hold or cannot be told (a zero value, abscissae that fall): the full
-// reading decides then.
 namespace {
 
 // atan2 (Y, X) within kRoughAtanError: the rational form of atan on [0, 1] after folding into the
@@ -177,6 +171,13 @@ inline double roughAtan2(double Y, double X) {
 
 }  // namespace
 
+// True where the phasor path of the points is their polyline, told without a sine or cosine per point
+// (so that dense data cost little): every step between neighbours turns the phase the shorter way by
+// less than PhasorStepDeg; the phase the steps foretell from the mean slope so far stays within half a
+// turn of each (TMeanDelay takes every step the shorter way); and the mean delay they make turns the
+// phase by less than an eighth of a turn over the widest step (FlightTimeToFollow finds no flight time).
+// False where any of it does not hold or cannot be told (a zero value, abscissae that fall): the full
+// reading decides then.
 bool PolylineIsThePath(const double* X, const TComplex* Y, int32_t N) {
   if (N < 2) return true;
   constexpr double kDegree = std::numbers::pi / 180.0;
@@ -184,7 +185,7 @@ bool PolylineIsThePath(const double* X, const TComplex* Y, int32_t N) {
   constexpr double kStepTurn = PhasorStepDeg * kDegree;  // the most a short step turns
   constexpr double kForetold = 170.0 * kDegree;
   constexpr int32_t kRun = 16;
-  double Turned = 0.0;  // at least the phase turned by the runs so far (the sum of their turns' sizes), radians
+  double Turned = 0.0;  // at least the phase turned by the runs so far (their turns' sizes), radians
   double Total = 0.0;   // the phase turned from the first point to the last, a run at a time
   double MaxStep = 0.0;
   double Runs = 0.0;
@@ -770,6 +771,52 @@ void RunPlan(const TGridPlan& P, const THatData& Data, const std::function<void(
 // history, ranges and scaling always follow once the grid is known. The new
 // points are gathered first (the data may be the curve's own arrays); an
 // abort keeps those written so far.
+// The new blocks of a resampled curve, written as the points come and handed to the curve at the end,
+// or at a stop with the points written so far: the points are not gathered and copied, and neither the
+// curve's old blocks nor the new ones are cleared or freed on the worker's time.
+class TNewBlocks {
+ public:
+  TNewBlocks(const TCurveDataBase& Curve, int32_t N) {
+    X_.Count = N;
+    V_.Count = N;
+    V_.IsComplex = Curve.Values.IsComplex;
+    V_.ContinuousPhase = Curve.Values.ContinuousPhase;
+    // Zero pages as they are first written: nothing to clear, and the room past a stop reads as zeros.
+    AllocZeroedValueArrayLazily(X_);
+    AllocZeroedValueArrayLazily(V_);
+  }
+  ~TNewBlocks() {
+    ReleaseValueArray(X_);
+    ReleaseValueArray(V_);
+  }
+  TNewBlocks(const TNewBlocks&) = delete;
+  TNewBlocks& operator=(const TNewBlocks&) = delete;
+
+  void Put(int32_t I, double G, const TComplex& V) {
+    X_.Data[I] = G;
+    if (V_.IsComplex) {
+      V_.Data[2 * int64_t{I}] = V.Re;
+      V_.Data[2 * int64_t{I} + 1] = V.Im;
+    } else {
+      V_.Data[I] = V.Re;
+    }
+  }
+  // The curve takes the blocks with their first Count points; its old blocks go to the releasing thread.
+  void HandTo(TCurveDataBase& Curve, int32_t Count) noexcept {
+    TValueArrayBatch Old;
+    ReleaseCurveArrays(Curve, Old);
+    Old.Release();
+    Curve.Abscissa = X_;
+    Curve.Values = V_;
+    X_ = TCurveArrayRec{};
+    V_ = TCurveArrayRec{};
+    Curve.Count = Count;
+  }
+
+ private:
+  TCurveArrayRec X_, V_;
+};
+
 void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>& MakePlan,
                        const TProcessProgressEvent& Callback) {
   if (Curve.GetPointCount() <= 0) return;
@@ -777,9 +824,9 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
   Curve.TakeScaling(Saved);
   std::string History;
   TCurveArrays A;
-  std::vector<std::pair<double, TComplex>> Points;
-  // The work vectors and the curve's old blocks go to the releasing thread: freeing hundreds of
-  // megabytes here would hold up a stop by tens of milliseconds.
+  std::vector<std::pair<double, TComplex>> Points;  // where the abscissa is shared: gathered, then written
+  // The work vectors go to the releasing thread: freeing hundreds of megabytes here would hold up a
+  // stop by tens of milliseconds.
   const auto Release = [&] {
     ReleaseVector(std::move(A.X));
     ReleaseVector(std::move(A.Y));
@@ -792,39 +839,47 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
     const bool Polar = Curve.IsPolarComplex();
     const double Tau = FollowPhasorPath(Curve.IsComplex() && !Polar, Polar, A.X, A.Y, A.XPtr, A.YPtr, A.N);
     const THatData Data(A.XPtr, A.YPtr, A.N);
-    Points.reserve(static_cast<size_t>(P.N));
-    auto Rebuild = [&](int32_t Capacity) {
-      if (!Curve.Abscissa.Shared && !Curve.Values.Shared) {
-        TValueArrayBatch Old;
-        ReleaseCurveArrays(Curve, Old);
-        Old.Release();
+    const bool Own = !Curve.Abscissa.Shared && !Curve.Values.Shared;
+    std::unique_ptr<TNewBlocks> Blocks;
+    if (Own)
+      Blocks = std::make_unique<TNewBlocks>(Curve, P.N);
+    else
+      Points.reserve(static_cast<size_t>(P.N));
+    int32_t Written = 0;
+    // The points so far into the curve: the new blocks handed over, or the gathered points written.
+    auto Finish = [&] {
+      if (Own) {
+        Blocks->HandTo(Curve, Written);
+        Curve.ValuesRewritten();
+        return;
       }
-      // Written whole: no zeroed block first.
-      if (static_cast<size_t>(Capacity) == Points.size())
-        Curve.InitForOverwrite(Capacity, Curve.IsComplex());
-      else
-        Curve.Init(Capacity, -1);
+      Curve.Init(P.N, -1);
       for (size_t i = 0; i < Points.size(); ++i) {
         PollAbortAt(static_cast<int64_t>(i));
         Curve.AddComplexPoint(Points[i].second, Points[i].first);
       }
     };
-    int32_t Written = 0;
     try {
       RunPlan(
           P, Data,
-          [&](double G, const TComplex& V) { Points.emplace_back(G, PutBackDelay(Polar, V, G, Tau)); },
+          [&](double G, const TComplex& V) {
+            const TComplex W = PutBackDelay(Polar, V, G, Tau);
+            if (Own)
+              Blocks->Put(Written, G, W);
+            else
+              Points.emplace_back(G, W);
+          },
           [&] {
             ++Written;
             if (P.AbortChecks) CheckProcessAborted(Written, 1000, Callback);
           });
     } catch (...) {
-      // A stop keeps the points written so far, in a curve of their size, without asking again.
+      // A stop keeps the points written so far, without asking again.
       const TAbortPause Pause;
-      Rebuild(static_cast<int32_t>(Points.size()));
+      Finish();
       throw;
     }
-    Rebuild(P.N);
+    Finish();
   } catch (...) {
     Release();
     if (!History.empty()) Curve.AddHistory(History);
