@@ -392,9 +392,11 @@ TEST_F(ActionsTest, HelpContentAndF1OpenTheirPagesOfTheManual) {
   ASSERT_NE(HelpWindow(), nullptr);
   EXPECT_TRUE(HelpWindow()->isVisible());
 
-  // F1 in the chooser of new windows (modal), and its Help button, once enabled.
+  // F1 in the chooser of new windows (modal, so the active window), and its Help button, once enabled.
   std::vector<std::string> fromChooser;
   OnModal = [&](QDialog& D) {
+    D.show();
+    QApplication::setActiveWindow(&D);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(D.findChild<QTabWidget*>(), &f1);
     fromChooser.push_back(shown());
@@ -405,6 +407,7 @@ TEST_F(ActionsTest, HelpContentAndF1OpenTheirPagesOfTheManual) {
         b->click();
       }
     fromChooser.push_back(shown());
+    D.hide();
     return int(QDialog::Rejected);
   };
   Act("Action_File_NewForm")->trigger();
@@ -416,22 +419,26 @@ TEST_F(ActionsTest, HelpContentAndF1OpenTheirPagesOfTheManual) {
   ASSERT_NE(GenPrefsDialog(), nullptr);
   QWidget* field = GenPrefsDialog()->findChild<QWidget*>(QString(), Qt::FindChildrenRecursively);
   ASSERT_NE(field, nullptr);
+  QApplication::setActiveWindow(GenPrefsDialog());
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QApplication::sendEvent(field, &f1);
   EXPECT_EQ(shown(), "workspace.md#preferences");
   GenPrefsDialog()->close();
 
-  // F1 in the main window: the page of the document window being worked in.
+  // F1 in the main window (the help window took the keyboard: the user comes back first): the
+  // page of the document window being worked in, else the main window's.
   QApplication::setActiveWindow(Main.get());
   TForm_Wek_Base* curves = Main->NewDocWindow(0, {});
   ASSERT_NE(curves, nullptr);
   Pump();
   curves->GetMainGraph()->setFocus();
   Pump();
+  QApplication::setActiveWindow(Main.get());
   Act("Action_Help_Context")->trigger();
   EXPECT_EQ(shown(), "graphs.md#curves-windows");
   Main->TreeView_Project->setFocus();
   Pump();
+  QApplication::setActiveWindow(Main.get());
   Act("Action_Help_Context")->trigger();
   EXPECT_EQ(shown(), "workspace.md");
   EXPECT_TRUE(UI.Messages.empty());
