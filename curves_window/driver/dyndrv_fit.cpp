@@ -404,18 +404,21 @@ struct TDynDrvFitter::TImpl {
     return Solver->minimizeInit(U) == Eigen::LevenbergMarquardtSpace::NotStarted;
   }
 
-  // Moves to the next stage that can start; false at the end.
+  // Moves to the next stage that can start; false at the end. Magnitudes alone do not tell the
+  // voice coil's part near the resonance from the motional one: there the whole band's fit stands,
+  // and so it does where the resonance band cannot be fitted.
   bool nextStage() {
     BandOnly.clear();
     while (++Stage < st_End) {
       std::vector<int32_t> entries;
       for (int32_t id : Active)
         if (isResonanceEntry(id) == (Stage == st_Resonance)) entries.push_back(id);
-      if (entries.empty()) continue;
+      if (entries.empty() || !Data.Complex) continue;
       if (Stage == st_Resonance) {
         ResonanceEntries = entries;
         if (!resonanceBand() || !resonanceFrom(Best)) continue;
-      } else if (!begin(entries, wholeSubset(Data), Best)) {
+        ResonanceFitted = true;
+      } else if (!ResonanceFitted || !begin(entries, wholeSubset(Data), Best)) {
         continue;
       }
       Measure = Problem->ErrorAt(U);
@@ -423,6 +426,7 @@ struct TDynDrvFitter::TImpl {
     }
     return false;
   }
+  bool ResonanceFitted = false;
 
   // The resonance band around the whole band's resonance, up to the impedance minimum the
   // estimate found above it (or the last point). False where the resonance lies at the band's
@@ -436,8 +440,8 @@ struct TDynDrvFitter::TImpl {
     size_t last = first;
     while (last < Data.Size() && Data.Omega[last] <= TwoPi * hi) ++last;
     if (last - first < ResonanceBandMinPoints) return false;
-    // Real parts on complex curves, as the reactance there is much the voice coil's; magnitudes on the others.
-    Band = makeSubset(Data, first, last, Data.Complex ? TKind::Real : TKind::Magnitude);
+    // Real parts, as the reactance there is much the voice coil's.
+    Band = makeSubset(Data, first, last, TKind::Real);
     return true;
   }
   TSubset Band;

@@ -6,12 +6,14 @@
 //     the measurement at points spread evenly in log frequency over the curve's
 //     processing range (complex curves: the complex difference; magnitude-only
 //     ones: the magnitude ratio less 1);
-//  2. the resonance entries (fs, Qms, Qes, Re) on the resonance band alone,
-//     from two octaves below the resonance to the impedance minimum above it:
-//     on complex curves its real parts, and where the voice coil's rise is
-//     fitted, with a rise of the band's own, so that the voice coil, which the
-//     model may not follow at high frequencies, does not pull the resonance;
-//  3. the voice-coil entries over the whole band once more, the resonance kept.
+//  2. on complex curves, the resonance entries (fs, Qms, Qes, Re) on the
+//     resonance band alone, from two octaves below the resonance to the
+//     impedance minimum above it: its real parts, and where the voice coil's
+//     rise is fitted, with a rise of the band's own, so that the voice coil,
+//     which the model may not follow at high frequencies, does not pull the
+//     resonance;
+//  3. then the voice-coil entries over the whole band once more, the
+//     resonance kept.
 // Every parameter stays inside physical bounds: the solver works on a smooth
 // map of each one into its interval. The same data and start give the same
 // result every time.

@@ -18,12 +18,15 @@ uint16_t bits(std::initializer_list<int32_t> Ids) {
   return s;
 }
 
-// Runs a fit to its end; every step that reports an improvement must lower the error.
-TDynDrvParams fitToEnd(TDynDrvFitter& Fit, int32_t* Improvements = nullptr) {
+// Runs a fit to its end; every step that reports an improvement must lower the error of its
+// stage, and no other step may change the values. Stages: the bits of the stages run.
+TDynDrvParams fitToEnd(TDynDrvFitter& Fit, int32_t* Improvements = nullptr, uint32_t* Stages = nullptr) {
   int32_t improved = 0;
+  uint32_t stages = 0;
   for (int32_t i = 0; i < 10000 && !Fit.Done(); ++i) {
     const double before = Fit.StageError();
     const int32_t stage = Fit.Stage();
+    stages |= 1u << stage;
     const TDynDrvParams was = Fit.Params();
     if (Fit.Step()) {
       ++improved;
@@ -38,6 +41,7 @@ TDynDrvParams fitToEnd(TDynDrvFitter& Fit, int32_t* Improvements = nullptr) {
   }
   EXPECT_TRUE(Fit.Done());
   if (Improvements) *Improvements = improved;
+  if (Stages) *Stages = stages;
   return Fit.Params();
 }
 
@@ -146,8 +150,12 @@ TEST(DynDrvFit, FindsTheDriverOfEachModelFromTheEstimate) {
     TDynDrvFitter fit(start, c.Vary, d);
     ASSERT_TRUE(fit.HasActiveEntry());
     int32_t improvements = 0;
-    const TDynDrvParams r = fitToEnd(fit, &improvements);
+    uint32_t stages = 0;
+    const TDynDrvParams r = fitToEnd(fit, &improvements, &stages);
     EXPECT_GT(improvements, 0);
+    // Magnitudes alone keep the whole band's fit; complex curves fit the resonance band and the
+    // voice coil again.
+    EXPECT_EQ(stages, c.Complex ? 7u : 1u);
     EXPECT_LT(fit.Error(), 1e-6);
     EXPECT_EQ(fit.Error(), DynDrvRmsError(r, d));
     for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
