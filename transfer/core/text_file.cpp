@@ -1,6 +1,7 @@
 #include "transfer/core/text_file.h"
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -1502,18 +1503,19 @@ bool TWekDataSetText::SplitQuantities() {
   // the first impedance without one.
   std::vector<int32_t> phase(n, -1);
   std::vector<size_t> left;
+  std::map<std::string, size_t> levelOfName;  // a name's level or impedance; n where two share it
+  for (size_t v = 0; v < n; ++v)
+    if (paired(v))
+      if (std::string name = HeadingCurveName(items[v + 1]); !name.empty()) {
+        const auto [at, added] = levelOfName.emplace(std::move(name), v);
+        if (!added) at->second = n;
+      }
   for (size_t c = 0; c < n; ++c) {
     if (q[c].Kind != cq_Phase) continue;
     size_t to = n;
-    if (const std::string name = HeadingCurveName(items[c + 1]); !name.empty()) {
-      size_t named = 0;
-      for (size_t v = 0; v < n; ++v)
-        if (paired(v) && HeadingCurveName(items[v + 1]) == name) {
-          ++named;
-          to = phase[v] < 0 ? v : n;
-        }
-      if (named != 1) to = n;
-    }
+    if (const auto at = levelOfName.find(HeadingCurveName(items[c + 1])); at != levelOfName.end() && at->second < n &&
+                                                                          phase[at->second] < 0)
+      to = at->second;
     if (to == n && c > 0 && paired(c - 1) && phase[c - 1] < 0) to = c - 1;
     for (const TColumnQuantity k : {q[c].PhaseOf, cq_Level, cq_Impedance})
       for (size_t v = 0; v < n && to == n && k != cq_None; ++v)
