@@ -1,6 +1,7 @@
 #include "transfer/core/text_file.h"
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -1013,9 +1014,13 @@ void TWekTextFile::Interpret() {
   for (size_t i = 0; i < Lines.size() && i < 10; ++i) head.push_back(Lines[i].Text);
   s.SetFileInfo(InfoHeadText(head));
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
+  // The line a control file's specifier matched identifies the file: no column heading.
+  std::vector<int32_t> specifier;
+  if (s.Reader)
+    for (const size_t i : s.Reader->SpecifierLines(head)) specifier.push_back(Lines[i].Id);
   s.ApplyLineRange(Lines);
   PollAbort();
-  s.RecogniseHead(Lines);
+  s.RecogniseHead(Lines, specifier);
   PollAbort();
   if (FSpice.Found()) TakeSpiceHeading(FSpice, s.Heading);
   BlockHeadings.clear();
@@ -1465,21 +1470,53 @@ bool TWekDataSetText::SplitQuantities() {
     return std::count_if(q.begin(), q.end(), [K](const TColumnQuantityRec& R) { return R.Kind == K; });
   };
   // Only a level beside an impedance, or either beside a column of another quantity (a delay
-  // last is left out as before), needs it: other tables stay as they are read.
+  // last is left out as before) or a percentage ("THD (%)"), needs it: other tables stay as they
+  // are read.
+  const size_t levels = static_cast<size_t>(count(cq_Level) + count(cq_Impedance));
   const bool both = count(cq_Level) > 0 && count(cq_Impedance) > 0;
-  const bool other = count(cq_Level) + count(cq_Impedance) > 0 && std::any_of(q.begin(), q.end(), [](const auto& R) {
+  const bool other = levels > 0 && std::any_of(q.begin(), q.end(), [](const auto& R) {
                        return R.Kind == cq_Other && !R.Delay;
                      });
-  if (!both && !other) return false;
-  const auto curve = [&q](size_t C) { return q[C].Kind == cq_Level || q[C].Kind == cq_Impedance; };
-  // Each phase goes to the level or impedance right before it, else to the one its heading
-  // names, else to the first level (simulators print the response's phase), else to the first
-  // impedance without one.
+  const bool percent = levels > 0 && count(cq_Percent) > 0;
+  // A table read by position pairs level, phase, level, phase: where every column's heading
+  // names its quantity and a phase stands elsewhere ("SPL,Phase,THD (%)"; "c50_db,c80_db" after
+  // a pair), a column would pair as a phase that is none. A coherence and a delay last, which
+  // are left out later, do not count.
+  bool mispaired = false;
+  if (levels > 0 && count(cq_Phase) > 0) {
+    std::vector<TColumnQuantity> kinds;
+    size_t end = n;  // after the last column that is no delay nor coherence
+    while (end > 0 && (q[end - 1].Coherence || (q[end - 1].Kind == cq_Other && q[end - 1].Delay))) --end;
+    for (size_t c = 0; c < end; ++c)
+      if (!q[c].Coherence) kinds.push_back(q[c].Kind);
+    bool alternating = kinds.size() % 2 == 0;
+    for (size_t c = 0; c < kinds.size() && alternating; c += 2)
+      alternating = (kinds[c] == cq_Level || kinds[c] == cq_Impedance) && kinds[c + 1] == cq_Phase;
+    mispaired = !alternating && std::none_of(kinds.begin(), kinds.end(), [](TColumnQuantity K) { return K == cq_None; });
+  }
+  if (!both && !other && !percent && !mispaired) return false;
+  const auto paired = [&q](size_t C) { return q[C].Kind == cq_Level || q[C].Kind == cq_Impedance; };
+  const auto curve = [&q, &paired](size_t C) { return paired(C) || q[C].Kind == cq_Percent; };
+  // Each phase goes to the one level or impedance of its curve's name ("Left dB", "Right dB",
+  // "Left Phase", "Right Phase"), else to the level or impedance right before it, else to the one
+  // its heading names, else to the first level (simulators print the response's phase), else to
+  // the first impedance without one.
   std::vector<int32_t> phase(n, -1);
   std::vector<size_t> left;
+  std::map<std::string, size_t> levelOfName;  // a name's level or impedance; n where two share it
+  for (size_t v = 0; v < n; ++v)
+    if (paired(v))
+      if (std::string name = HeadingCurveName(items[v + 1]); !name.empty()) {
+        const auto [at, added] = levelOfName.emplace(std::move(name), v);
+        if (!added) at->second = n;
+      }
   for (size_t c = 0; c < n; ++c) {
     if (q[c].Kind != cq_Phase) continue;
-    size_t to = c > 0 && curve(c - 1) && phase[c - 1] < 0 ? c - 1 : n;
+    size_t to = n;
+    if (const auto at = levelOfName.find(HeadingCurveName(items[c + 1])); at != levelOfName.end() && at->second < n &&
+                                                                          phase[at->second] < 0)
+      to = at->second;
+    if (to == n && c > 0 && paired(c - 1) && phase[c - 1] < 0) to = c - 1;
     for (const TColumnQuantity k : {q[c].PhaseOf, cq_Level, cq_Impedance})
       for (size_t v = 0; v < n && to == n && k != cq_None; ++v)
         if (q[v].Kind == k && phase[v] < 0) to = v;
@@ -1512,7 +1549,7 @@ bool TWekDataSetText::SplitQuantities() {
     k.RealImaginary = k.GroupDelay = k.Coherence = false;
     k.Decibel = q[c].Decibel;
     k.LevelType = q[c].LevelType;
-    k.ValueUnit = q[c].ValueUnit;
+    k.ValueUnit = q[c].Kind == cq_Percent ? ut_Prozent : q[c].ValueUnit;
     kinds.push_back(std::move(k));
   }
   SplitGroups(groups);
@@ -1841,9 +1878,48 @@ void TWekDataSetText::DataRange(int32_t& First, int32_t& Last) const {
   }
 }
 
+void TWekDataSetText::RefuseListOfSettings(int32_t First, int32_t Last) const {
+  const TWekCtrlImport& s = *Settings;
+  if (s.Reader || FSepAbscissaRead || s.Interpreter.SkipFirstColumn || s.IsKeyGiven(wk_Data_Format)) return;
+  if (FastWidth > 0 && FastEnd > static_cast<size_t>(std::max(FastSkip, 0))) return;  // rows of numbers alone
+  int32_t rows = 0, firstRow = First;
+  double next = 0.0;
+  std::string words;  // those of the first row, for the message
+  bool between = false;  // some row holds words between its numbers
+  for (int32_t i = First; i <= Last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.StartsWithData()) continue;
+    const TWekNumValue& v0 = l.Value(0);
+    if (v0.Kind != ik_Number || v0.Invalid || (rows == 0 && v0.Value != 0.0 && v0.Value != 1.0) ||
+        (rows > 0 && v0.Value != next))
+      return;
+    if (rows == 0) firstRow = i;
+    next = v0.Value + 1.0;
+    const int32_t lastValue = l.Value(l.ValueCount() - 1).Column;
+    bool worded = false;
+    for (int32_t k = 0; k < l.ItemCount(); ++k) {
+      const TWekStringAttachment a = l.Attachment(k);
+      const std::string_view item = l.Item(k);
+      if (a.Kind != ik_Text || a.Column <= v0.Column || NamesUnitOnly(item) || IsNoValueMark(item) ||
+          IsNonFiniteNumberText(item))
+        continue;
+      worded = true;
+      between = between || a.Column < lastValue;
+      if (rows == 0 && words.size() < 40) words += (words.empty() ? "" : " ") + std::string(item);
+    }
+    if (!worded) return;
+    ++rows;
+  }
+  if (rows < 2 || !between) return;
+  throw Exception(s.DecorateMessage("No response: the rows are numbered and hold words between their numbers (\"" +
+                                        words + "\"), as a list of settings does.",
+                                    LineNoOf(firstRow)));
+}
+
 void TWekDataSetText::ReadColumns() {
   int32_t first = 0, last = -1;
   DataRange(first, last);
+  RefuseListOfSettings(first, last);
   const TWekInterpreterRec& in = Settings->Interpreter;
   int64_t q = 0;
   int32_t r = 0, firstData = -1;

@@ -172,6 +172,10 @@ class TWekDataSetText : public TWekDataSetBase {
   // objects: those before FastSkip, the last of them line FastAfterLine, then those from FastEnd.
   // In Mode (0 AutoAbsc, 1 FirstDelta, 2 JustAbsc), from the data lines after line AfterLine.
   void ReadSingleColumn(int32_t Mode, int32_t AfterLine);
+  // A list of settings is no response: rows numbered 1, 2, 3 ... (or from 0) that each hold
+  // words after their number ("1 True Auto PK 546.0 -18.10", "4 True Auto None"), other than
+  // units, raise an error that says so. Not where settings or a control file say how to read.
+  void RefuseListOfSettings(int32_t First, int32_t Last) const;
   bool TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin, size_t FastEnd) const;
   // The column heading's names of the value columns, when the block's values begin right under
   // it (FirstDataLine) in rows of Width items.
