@@ -15,6 +15,7 @@
 #include "curvedata/model/vocabulary.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
+#include "foundation/core/abort.h"
 #include "foundation/math/fft.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
@@ -587,6 +588,26 @@ TEST(CurveHelpers, AbscissaUniqueness) {
             "Abscissa non-unique in \"Mic 1\". Please, refer to help.");
   auto One = RealCurve({5.0}, [](double) { return 0.0; });
   EXPECT_FALSE(MessageOf([&] { CheckAbscissaUnique(*One); }).empty());
+}
+
+// Combining and continuous phases check every abscissa of curves of millions
+// of points in a running job: the check answers an abort, and finds the same
+// with its polls as without.
+TEST(CurveHelpers, AbscissaUniquenessOfALongCurveAnswersAnAbort) {
+  std::vector<double> X(4 * 65536 + 3);
+  for (size_t i = 0; i < X.size(); ++i) X[i] = 20.0 + static_cast<double>(i);
+  auto Long = RealCurve(X, [](double) { return 1.0; });
+  X[200000] = X[199999];
+  auto Twice = RealCurve(X, [](double) { return 1.0; });
+  int Checks = 0;
+  {
+    const TAbortScope Scope([&](int32_t, bool&) { ++Checks; });
+    EXPECT_NO_THROW(CheckAbscissaUnique(*Long));
+    EXPECT_NE(MessageOf([&] { CheckAbscissaUnique(*Twice); }).find("Abscissa non-unique"), std::string::npos);
+  }
+  EXPECT_GE(Checks, 6);
+  const TAbortScope Scope([](int32_t, bool& Abort) { Abort = true; });
+  EXPECT_EQ(MessageOf([&] { CheckAbscissaUnique(*Long); }), "The process has been aborted");
 }
 
 }  // namespace
