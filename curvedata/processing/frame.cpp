@@ -1457,7 +1457,10 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
   const int32_t C = Curve.GetPointCount();
   if (C >= 2) {
     MinStep = std::fabs(Curve.GetX(1) - Curve.GetX(0));
-    for (int32_t i = 2; i < C; ++i) MinStep = std::min(MinStep, std::fabs(Curve.GetX(i) - Curve.GetX(i - 1)));
+    for (int32_t i = 2; i < C; ++i) {
+      PollAbortAt(i);
+      MinStep = std::min(MinStep, std::fabs(Curve.GetX(i) - Curve.GetX(i - 1)));
+    }
   }
   if (SameValueRel(1e-12, MinStep, 0.0))
     throw Exception("Abscissa non-unique in \"" + Curve.GetLegend() + "\". Please, refer to help.");

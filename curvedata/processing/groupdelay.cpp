@@ -90,17 +90,24 @@ void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, bool Na
   D[sz(N - 1)] = Last;
 }
 
-// True when the N abscissae lie on one uniform grid to the last bits (a
-// transform's frequencies): such a grid was not printed, and the digits of a
-// long one need no reading.
-bool onExactUniformGrid(int32_t N, const TZahlVector& Raw) {
+// Whether the N abscissae can lie on a grid printed with few digits: not when
+// they lie on one uniform grid to the last bits (a transform's frequencies),
+// nor when a long curve strays from the straight line between its ends by a
+// quarter of its span (a uniform grid printed so stays within a few per cent
+// of it; geometric ones are looked for in tables of up to 2^18 points). Their
+// digits then need no reading.
+bool mayBePrinted(int32_t N, const TZahlVector& Raw) {
   const double Step = (Raw[sz(N - 1)] - Raw[0]) / (N - 1);
-  const double Tol = 1e-13 * std::max(std::fabs(Raw[0]), std::fabs(Raw[sz(N - 1)]));
+  const double Largest = std::max(std::fabs(Raw[0]), std::fabs(Raw[sz(N - 1)]));
+  const bool Long = N - (Raw[0] == 0.0 ? 1 : 0) > (1 << 18);
+  double Off = 0.0;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
-    if (!(std::fabs(Raw[sz(i)] - (Raw[0] + Step * i)) <= Tol)) return false;
+    const double D = std::fabs(Raw[sz(i)] - (Raw[0] + Step * i));
+    if (!(D <= Off)) Off = D;  // a NaN stays
+    if (Long && !(Off <= 0.25 * Largest)) return false;
   }
-  return true;
+  return !(Off <= 1e-13 * Largest);
 }
 
 // Frequencies printed with few digits ("20.3", or whole hertz) make the steps
@@ -110,14 +117,14 @@ bool onExactUniformGrid(int32_t N, const TZahlVector& Raw) {
 // True when it moved them.
 bool onPrintedGrid(const TCurveDataBase& C, int32_t N, bool Falling, TZahlVector& X) {
   if (Falling || N < 8) return false;
-  TZahlVector Raw;
+  TZahlVector Raw, Grid;
+  const TReleaseOnExit<TZahlVector> Release{&Raw, &Grid};
   ResizePolled(Raw, sz(N));
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
     Raw[sz(i)] = C.GetRawX(i);
   }
-  if (onExactUniformGrid(N, Raw)) return false;
-  TZahlVector Grid;
+  if (!mayBePrinted(N, Raw)) return false;
   ResizePolled(Grid, sz(N));
   // the digits are read chunk by chunk, with an abort check before each
   const TChunkRunner Polled = [](size_t Count, const std::function<void(size_t)>& Job) {
@@ -472,6 +479,10 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
   TZahlVector Rising;
   TZahlVector& Delay = Falling ? Rising : Out;
   TZahlVector X, Re, Im, Y2Re, Y2Im;
+  std::vector<int32_t> Map, Invalid;
+  // handed back off this thread at the end, or when the job is stopped
+  const TReleaseOnExit<TZahlVector> Release{&Rising, &X, &Re, &Im, &Y2Re, &Y2Im};
+  const TReleaseOnExit<std::vector<int32_t>> ReleaseIndices{&Map, &Invalid};
   // Big blocks are cleared between abort checks.
   ResizePolled(X, sz(N));
   ResizePolled(Re, sz(N));
@@ -496,13 +507,11 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     Parts = turnsLittle(N, Re, Im) && !roundingMatters(N, DegAt);
     if (onPrintedGrid(Curve, N, Falling, X)) Parts = false;
   }
-  std::vector<int32_t> Map;
   const int32_t Total = N;
   N = mergeRepeated(N, X, Re, &Im, Map);
   if (N < 2) throw Exception(SNoValuesToProcess);
   if (Delay.size() < sz(Total)) ResizePolled(Delay, sz(Total));
 
-  std::vector<int32_t> Invalid;
   int32_t FirstValid = -1, LastValid = -1;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
@@ -564,6 +573,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     // arrays; else the valid points are gathered (X stays for the filling
     // below).
     TZahlVector Xv, Pv;
+    const TReleaseOnExit<TZahlVector> ReleaseGathered{&Xv, &Pv};
     const bool Gather = !Invalid.empty();
     if (Gather) {
       ResizePolled(Xv, sz(Usable));
@@ -638,6 +648,9 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
   TZahlVector Rising;
   TZahlVector& Delay = Falling ? Rising : Out;
   TZahlVector X, Phi, Work, D;
+  std::vector<int32_t> Map;
+  const TReleaseOnExit<TZahlVector> Release{&Rising, &X, &Phi, &Work, &D};
+  const TReleaseOnExit<std::vector<int32_t>> ReleaseMap{&Map};
   ResizePolled(X, sz(N));
   ResizePolled(Phi, sz(N));
   TComplex V;
@@ -659,7 +672,6 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
     Natural = std::fabs(Phi[sz(i)] - Phi[sz(i - 1)]) <= 0.25 * std::numbers::pi;
   }
   if (onPrintedGrid(Curve, N, Falling, X)) Natural = false;
-  std::vector<int32_t> Map;
   const int32_t M = mergeRepeated(N, X, Phi, nullptr, Map);
   if (M < 2) throw Exception(SNoValuesToProcess);
   if (!Natural) smoothLocally(M, X, Phi, 0.5 * phaseQuantum(M, DegAt) * kDegToRad);
@@ -690,6 +702,7 @@ void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, 
   Dest.AllocateAll(RefSlice.Count(), false);
   try {
     TZahlVector Dl;
+    const TReleaseOnExit<TZahlVector> Release{&Dl};
     for (int32_t i = 0; i < N; ++i) {
       const TCurveDataGraph& S = *Source.GetCurve(i);
       TCurveDataGraph& D = *Dest.GetCurve(i);
@@ -718,6 +731,7 @@ void GroupDelayCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
   if (!GetProcessSlice(Source, Sl)) return;
   CheckMemoryForPoints(Source.GetPointCount() + int64_t{Sl.Count()});
   TZahlVector Dl;
+  const TReleaseOnExit<TZahlVector> Release{&Dl};
   delayOf(Source, Dl, Sl.Range.Max);
   Dest.Init(Sl.Count(), 0);
   try {
@@ -782,6 +796,7 @@ void GroupDelayCurveInPlace(TCurveDataGraph& Curve) {
   try {
     CheckMemoryForPoints(2 * int64_t{N});
     TZahlVector Dl, X;
+    const TReleaseOnExit<TZahlVector> Release{&Dl, &X};
     ResizePolled(X, sz(N));
     GroupDelayFromComplex(Curve, Dl, 0.0);
     for (int32_t k = 0; k < N; ++k) {
@@ -823,6 +838,7 @@ void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& D
   Dest.AllocateAll(RefSlice.Count(), Complex);
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     for (int32_t i = 0; i < N; ++i) {
       const TCurveDataGraph& S = *Source.GetCurve(i);
       TCurveDataGraph& D = *Dest.GetCurve(i);
@@ -855,6 +871,7 @@ void ContinuousPhaseCurveCopy(const TCurveDataGraph& Source, TCurveDataGraph& De
   Dest.Init(Sl.Count(), Source.IsComplex() ? 1 : 0);
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     appendContinuous(Source, Sl, Amplitude, false, Phase, Dest);
     Dest.AddHistory(continuousHistory(Source.IsComplex(), Amplitude, Sl.Range));
   } catch (...) {
@@ -880,6 +897,7 @@ void ContinuousPhaseListInPlace(TCurveDataListBase& List, const TProcessProgress
   };
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     for (int32_t i = 0; i < N; ++i) {
       convertInPlace(*List.GetCurve(i), Phase);
       CheckProcessAborted(i, 1, Callback);
@@ -905,6 +923,7 @@ void ContinuousPhaseCurve(TCurveDataGraph& Curve) {
   };
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     convertInPlace(Curve, Phase);
     Curve.AddHistory(std::string(kContinuousPhase) + " f->f");
   } catch (...) {
