@@ -43,6 +43,7 @@ struct Op {
   int32_t Kind;
   int32_t Domain;
   std::function<void(TGraphProcThread&)> Set;
+  bool Complex = false;  // a complex source curve (frequency data as measured)
 };
 
 double ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
@@ -138,7 +139,7 @@ double timeRun(T* t, double AtMs, std::string& Status, double* Gap) {
 
 double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
   TFakeHost host;
-  AddTestCurve(host.Main(), "Big", O.Domain, false, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
+  AddTestCurve(host.Main(), "Big", O.Domain, O.Complex, kPoints, O.Domain == dom_Time ? 0.0 : 20.0,
                O.Domain == dom_Time ? 10.0 : 20000.0, O.Domain != dom_Time,
                [](double x) { return std::sin(x * 0.37) + 1.5; });
   auto t = std::make_unique<TTracedThread<TGraphProcThread>>(&host);
@@ -226,6 +227,12 @@ int main(int argc, char** argv) {
       {"etc", pk_EnergyTimeCurve, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_EnergyTimeCurve); }},
       {"min phase", pk_MinimumPhase, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_MinimumPhase); }},
       {"group delay", pk_GroupDelay, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); }},
+      {"group delay f", pk_GroupDelay, dom_Frequency, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); },
+       true},
+      {"continuous phase", pk_ContinuousPhase, dom_Time,
+       [](TGraphProcThread& T) { T.AddOperation(pk_ContinuousPhase); }},
+      {"cont. phase f", pk_ContinuousPhase, dom_Frequency,
+       [](TGraphProcThread& T) { T.AddOperation(pk_ContinuousPhase); }, true},
       {"windowed part", pk_WindowedPart, dom_Frequency, [](TGraphProcThread& T) { T.AddOperation(pk_WindowedPart); }},
       {"normalization", pk_Normalization, dom_Frequency, [&](TGraphProcThread& T) { T.SetNormParams(norm); }},
       {"n->n formula", pk_CalcCurvesNToN, dom_Frequency,
