@@ -766,8 +766,11 @@ void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent
       const TCurveDataGraph& C = *List.GetCurve(i);
       if (C.GetPointCount() > 0) {
         GroupDelayFromComplex(C, Delays[sz(i)], 0.0);
-        Xs[sz(i)].resize(sz(C.GetPointCount()));
-        for (int32_t k = 0; k < C.GetPointCount(); ++k) Xs[sz(i)][sz(k)] = C.GetX(k);
+        ResizePolled(Xs[sz(i)], sz(C.GetPointCount()));
+        for (int32_t k = 0; k < C.GetPointCount(); ++k) {
+          PollAbortAt(k);
+          Xs[sz(i)][sz(k)] = C.GetX(k);
+        }
       }
       CheckProcessAborted(i, 1, Callback);
     }
@@ -776,7 +779,10 @@ void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent
       TCurveDataGraph& C = *List.GetCurve(i);
       const int32_t Count = static_cast<int32_t>(Xs[sz(i)].size());
       FitDestCurve(C, Count, false);
-      for (int32_t k = 0; k < Count; ++k) C.AddPoint(Xs[sz(i)][sz(k)], Delays[sz(i)][sz(k)], 0.0);
+      for (int32_t k = 0; k < Count; ++k) {
+        PollAbortAt(k);
+        C.AddPoint(Xs[sz(i)][sz(k)], Delays[sz(i)][sz(k)], 0.0);
+      }
     }
     List.AddHistory(kGroupDelay);
   } catch (...) {

@@ -119,7 +119,8 @@ TEST(JobAbort, GroupDelayAndContinuousPhaseOfALongCurveStopAtEveryCheck) {
     SCOPED_TRACE(C.Name);
     const double T = C.T;
     const auto Curve = ComplexCurve(C.X, [T](double F) {
-      return TComplex{std::cos(-2 * std::numbers::pi * F * T) * (1.0 + 1e-6 * F), std::sin(-2 * std::numbers::pi * F * T)};
+      const double W = -2 * std::numbers::pi * F * T;
+      return TComplex{std::cos(W) * (1.0 + 1e-6 * F), std::sin(W)};
     });
     using TJob = std::function<void()>;
     TZahlVector Plain, Watched;
