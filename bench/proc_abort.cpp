@@ -62,6 +62,7 @@ struct Op {
   int32_t Kind;
   int32_t Domain;
   std::function<void(TGraphProcThread&)> Set;
+  bool Complex = false;  // a complex source curve (frequency data as measured)
 };
 
 double ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
@@ -188,7 +189,7 @@ double runOn(int32_t Curves, bool Complex, int32_t Domain, const std::function<v
 }
 
 double runOnce(const Op& O, double AtMs, std::string& Status, double* Gap = nullptr) {
-  return runOn(1, false, O.Domain, O.Set, AtMs, Status, Gap);
+  return runOn(1, O.Complex, O.Domain, O.Set, AtMs, Status, Gap);
 }
 
 // ---- operations over several curves
@@ -438,6 +439,12 @@ int main(int argc, char** argv) {
       {"etc", pk_EnergyTimeCurve, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_EnergyTimeCurve); }},
       {"min phase", pk_MinimumPhase, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_MinimumPhase); }},
       {"group delay", pk_GroupDelay, dom_Time, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); }},
+      {"group delay f", pk_GroupDelay, dom_Frequency, [](TGraphProcThread& T) { T.AddOperation(pk_GroupDelay); },
+       true},
+      {"continuous phase", pk_ContinuousPhase, dom_Time,
+       [](TGraphProcThread& T) { T.AddOperation(pk_ContinuousPhase); }},
+      {"cont. phase f", pk_ContinuousPhase, dom_Frequency,
+       [](TGraphProcThread& T) { T.AddOperation(pk_ContinuousPhase); }, true},
       {"windowed part", pk_WindowedPart, dom_Frequency, [](TGraphProcThread& T) { T.AddOperation(pk_WindowedPart); }},
       {"normalization", pk_Normalization, dom_Frequency, [&](TGraphProcThread& T) { T.SetNormParams(norm); }},
       {"n->n formula", pk_CalcCurvesNToN, dom_Frequency,
