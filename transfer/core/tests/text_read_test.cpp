@@ -377,5 +377,77 @@ TEST(TextRead, TextBeyondTheMemoryLimitIsRefusedBeforeItsLines) {
   EXPECT_TRUE(g.LineObjects.empty());
 }
 
+// A text whose lines or curves would take hundreds of times its size is refused before they
+// are made, with a message that says so: one line of a few million one-letter words (each a
+// line of its own, some 100 bytes each: 50 times the text), as many short lines, two rows of a
+// million columns (each a curve of some 2 KB). A wide text as users have stays readable.
+TEST(TextRead, TextBeyondItsAllowanceIsRefusedEarly) {
+  constexpr int32_t kItems = 6 << 20;
+  std::string words, lines, wide, users = "Freq";
+  words.reserve(2 * kItems);
+  lines.reserve(2 * kItems);
+  for (int32_t i = 0; i < kItems; ++i) {
+    words += static_cast<char>('a' + i % 26);
+    words += ' ';
+    lines += static_cast<char>('a' + i % 26);
+    lines += '\n';
+  }
+  for (int row = 0; row < 2; ++row)
+    for (int32_t c = 0; c < 1000000; ++c) {
+      wide += static_cast<char>('0' + (c + row) % 10);
+      wide += c + 1 < 1000000 ? ' ' : '\n';
+    }
+  std::string row1 = "1000", row2 = "2000";
+  for (int32_t c = 0; c < 50000; ++c) {
+    users += " C" + std::to_string(c);
+    row1 += " " + std::to_string(80 + c % 17) + ".25";
+    row2 += " " + std::to_string(81 + c % 13) + ".5";
+  }
+  users += "\n" + row1 + "\n" + row2 + "\n";
+  const struct {
+    const char* Name;
+    const std::string& Text;
+    const char* Refusal;  // nullptr: read
+    bool FileOnly;        // (clipboard text of one line is one line: its items take some 12 times its size)
+  } cases[] = {
+      {"line of words", words, "6291456 lines (one for each item of its only line)", true},
+      {"short lines", lines, "6291457 lines,", false},
+      {"million columns", wide, "999999 curves", false},
+      {"50000 columns", users, nullptr, false},
+  };
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_text_read_allowance.txt";
+  for (const auto& c : cases)
+    for (const bool file : {true, false}) {
+      if (!file && c.FileOnly) continue;
+      SCOPED_TRACE(std::string(c.Name) + (file ? " as a file" : " as clipboard text"));
+      if (file) std::ofstream(p, std::ios::binary) << c.Text;
+      TWekTextFile f(nullptr, false);
+      std::string error;
+      TSets sets;
+      try {
+        if (file)
+          f.LoadFromFile(p.string());
+        else
+          f.LoadFromText(c.Text);
+        sets = ReadTextDataSets(f);
+      } catch (const Exception& e) {
+        error = e.Message;
+      }
+      if (!c.Refusal) {
+        EXPECT_EQ(error, "");
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(sets[0]->ColumnCount, 50000);
+        continue;
+      }
+      EXPECT_NE(error.find(std::string("would be read as ") + c.Refusal), std::string::npos) << error.substr(0, 300);
+      EXPECT_NE(error.find("more than the import of a text of"), std::string::npos);
+      // Lines refused before their objects are made.
+      if (std::string_view(c.Refusal).find("lines") != std::string_view::npos) {
+        EXPECT_TRUE(f.LineObjects.empty());
+      }
+    }
+  std::filesystem::remove(p);
+}
+
 }  // namespace
 }  // namespace kelo
