@@ -734,6 +734,9 @@ void TRichDocument::Assign(const TRichDocument& Source) {
   CopyRichDocument(*Source.FDoc, *FDoc);
 }
 
+// (a null page size makes Qt's document layout skip its work; a text width ends it)
+void TRichDocument::LeaveUnlaid() { FDoc->setPageSize(QSizeF(0, 0)); }
+
 double TRichDocument::HeightForWidth(double Width) const {
   FDoc->setTextWidth(Width > 0 ? Width : -1);
   return FDoc->size().height();
