@@ -309,8 +309,8 @@ void CheckTextAllowance(const TWekCtrlImport& Settings, uint64_t Need, uint64_t 
 }  // namespace
 
 uint64_t TextImportAllowance(uint64_t TextBytes) {
-  return TextBytes > (UINT64_MAX - kTextImportBase) / kTextImportFactor ? UINT64_MAX
-                                                                        : TextBytes * kTextImportFactor + kTextImportBase;
+  if (TextBytes > (UINT64_MAX - kTextImportBase) / kTextImportFactor) return UINT64_MAX;
+  return TextBytes * kTextImportFactor + kTextImportBase;
 }
 
 uint64_t TokenisedTextBytes(uint64_t Lines, uint64_t Items, uint64_t Bytes) {

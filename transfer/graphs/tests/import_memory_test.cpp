@@ -92,7 +92,8 @@ uint64_t VirtualBytes() {
 
 // (the child runs the test again up to its case: it writes the same files)
 std::string Write(const std::string& Name, const std::string& Text) {
-  const std::string p = (std::filesystem::path(::testing::TempDir()) / ("kelo_import_memory_" + Name + ".txt")).string();
+  const std::string p =
+      (std::filesystem::path(::testing::TempDir()) / ("kelo_import_memory_" + Name + ".txt")).string();
   std::ofstream(p, std::ios::binary) << Text;
   return p;
 }
