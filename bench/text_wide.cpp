@@ -145,9 +145,9 @@ BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->I
 // letters (argument 1: 10 MB, 100 MB with KELO_BENCH_LARGE=1); two lines of 10^6 columns (4 MB),
 // each column a curve, into the graph the data suggest (argument 2) or a Cartesian graph (3).
 // Goal: peak memory within the text's allowance, kTextImportFactor times the file and
-// kTextImportBase more (allowance_MB), the import refused early where it would take more, never
-// ended without memory: 5.3 GB were taken before the line of words ended so after two minutes,
-// 2.08 GB by the columns.
+// kTextImportBase more (allowance_MB; its curves kCurveImportFactor times, curve_allowance_MB), the
+// import refused early where it would take more, never ended without memory: 5.3 GB were taken
+// before the line of words ended so after two minutes, 2.08 GB by the columns.
 void BM_TextBeyondItsAllowance(benchmark::State& state) {
   kelo::OffscreenApp();
   kelo::InitMemoryLimit();
@@ -224,8 +224,10 @@ void BM_TextBeyondItsAllowance(benchmark::State& state) {
     if (!error.empty()) state.SetLabel(error.substr(0, 160));
   }
   state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / fileMB;
-  state.counters["allowance_MB"] =
-      static_cast<double>(kelo::TextImportAllowance(std::filesystem::file_size(path))) / (1 << 20);
+  const uint64_t bytes = std::filesystem::file_size(path);
+  state.counters["allowance_MB"] = static_cast<double>(kelo::TextImportAllowance(bytes)) / (1 << 20);
+  state.counters["curve_allowance_MB"] =
+      static_cast<double>(kelo::TextImportAllowance(bytes, kelo::kCurveImportFactor)) / (1 << 20);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_TextBeyondItsAllowance)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);

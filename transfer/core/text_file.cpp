@@ -293,9 +293,10 @@ void CheckWordLengths(std::string_view Text, const std::string& FileName) {
 }
 
 // Refuses, with a message that says what there is too much of, what would need more than the
-// allowance of a text of TextBytes.
-void CheckTextAllowance(const TWekCtrlImport& Settings, uint64_t Need, uint64_t TextBytes, const std::string& What) {
-  const uint64_t allowance = TextImportAllowance(TextBytes);
+// allowance (by Factor) of a text of TextBytes.
+void CheckTextAllowance(const TWekCtrlImport& Settings, uint64_t Need, uint64_t TextBytes, uint64_t Factor,
+                        const std::string& What) {
+  const uint64_t allowance = TextImportAllowance(TextBytes, Factor);
   if (Need <= allowance) return;
   char text[400];
   std::snprintf(text, sizeof text,
@@ -308,9 +309,9 @@ void CheckTextAllowance(const TWekCtrlImport& Settings, uint64_t Need, uint64_t 
 
 }  // namespace
 
-uint64_t TextImportAllowance(uint64_t TextBytes) {
-  if (TextBytes > (UINT64_MAX - kTextImportBase) / kTextImportFactor) return UINT64_MAX;
-  return TextBytes * kTextImportFactor + kTextImportBase;
+uint64_t TextImportAllowance(uint64_t TextBytes, uint64_t Factor) {
+  if (Factor > 0 && TextBytes > (UINT64_MAX - kTextImportBase) / Factor) return UINT64_MAX;
+  return TextBytes * Factor + kTextImportBase;
 }
 
 uint64_t TokenisedTextBytes(uint64_t Lines, uint64_t Items, uint64_t Bytes) {
@@ -875,7 +876,7 @@ void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
   const bool itemLines = CommaSplitSingleLine && lines <= 2 && items > lines;
   if (itemLines) lines = items;
   const uint64_t need = TokenisedTextBytes(lines, items, Text.size());
-  CheckTextAllowance(*Settings, need, std::max<uint64_t>(FBudget->TextBytes, Text.size()),
+  CheckTextAllowance(*Settings, need, std::max<uint64_t>(FBudget->TextBytes, Text.size()), kTextImportFactor,
                      std::to_string(lines) + (itemLines ? " lines (one for each item of its only line)" : " lines"));
   CheckMemoryLimit(need);
   CheckWordLengths(Text, Settings->FileName);
@@ -1296,7 +1297,8 @@ void TWekDataSetText::TakeFromBudget() {
   for (const auto& s : SplitOff) count(*s);
   Budget->Taken += need;
   Budget->Curves += curves;
-  CheckTextAllowance(*Settings, Budget->Taken, Budget->TextBytes, std::to_string(Budget->Curves) + " curves");
+  CheckTextAllowance(*Settings, Budget->Taken, Budget->TextBytes, kCurveImportFactor,
+                     std::to_string(Budget->Curves) + " curves");
 }
 
 void TWekDataSetText::ReadLayout() {

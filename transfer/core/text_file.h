@@ -22,14 +22,17 @@ namespace kelo {
 
 class TWekDataSetText;
 
-// What an import of a text may take: kTextImportFactor times the text's bytes and kTextImportBase
-// more. A text whose lines or curves would need more (one line of a hundred million short words,
-// each a line of its own; a row of a million columns, each a curve) is refused before they are
-// made, with a message that says what there is too much of: such texts took hundreds of times
-// their size and ended without memory.
+// What the lines of a text may take: kTextImportFactor times the text's bytes and kTextImportBase
+// more; what its curves may take: kCurveImportFactor times and kTextImportBase more. A text whose
+// lines or curves would need more (one line of a hundred million short words, each a line of its
+// own; a row of a million columns, each a curve) is refused before they are made, with a message
+// that says what there is too much of: such texts took hundreds of times their size and ended
+// without memory. (A curve takes some 2 KB in its graph: a log file of a million dated rows, each
+// a curve of its own, takes 25 to 40 times its size in its graph.)
 constexpr uint64_t kTextImportFactor = 20;
+constexpr uint64_t kCurveImportFactor = 64;
 constexpr uint64_t kTextImportBase = uint64_t{256} << 20;
-uint64_t TextImportAllowance(uint64_t TextBytes);
+uint64_t TextImportAllowance(uint64_t TextBytes, uint64_t Factor = kTextImportFactor);
 // What a curve of an import takes besides its values, in its data set and in its graph (the
 // curve object, its legend, history and information texts).
 constexpr uint64_t kImportCurveBytes = 2048;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -380,7 +381,8 @@ TEST(TextRead, TextBeyondTheMemoryLimitIsRefusedBeforeItsLines) {
 // A text whose lines or curves would take hundreds of times its size is refused before they
 // are made, with a message that says so: one line of a few million one-letter words (each a
 // line of its own, some 100 bytes each: 50 times the text), as many short lines, two rows of a
-// million columns (each a curve of some 2 KB). A wide text as users have stays readable.
+// million columns (each a curve of some 2 KB). A wide text as users have stays readable, and so
+// does a log of a million dated rows, each a curve.
 TEST(TextRead, TextBeyondItsAllowanceIsRefusedEarly) {
   constexpr int32_t kItems = 6 << 20;
   std::string words, lines, wide, users = "Freq";
@@ -446,6 +448,36 @@ TEST(TextRead, TextBeyondItsAllowanceIsRefusedEarly) {
         EXPECT_TRUE(f.LineObjects.empty());
       }
     }
+  // A log of a million dated rows, each a curve of its own (some 45 bytes a curve), is read.
+  {
+    std::string log = "x x 100 200 300 400\n";
+    log.reserve(48 << 20);
+    char row[96];
+    for (int32_t i = 0; i < 1000000; ++i) {
+      const int32_t day = i / 86400, s = i % 86400;
+      const int n = std::snprintf(row, sizeof row, "%02d.%02d.2024 %02d:%02d:%02d %.4f %.4f %.4f %.4f\n", day % 28 + 1,
+                                  day / 28 % 12 + 1, s / 3600, s / 60 % 60, s % 60, 0.5 + i % 97 * 0.01, 1.5, 2.5, 3.5);
+      log.append(row, static_cast<size_t>(n));
+    }
+    std::ofstream(p, std::ios::binary) << log;
+    std::string().swap(log);
+    const auto files = TWekImportCtrlFiles::CreateDesktop(
+        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+        "Log_ColNo_Values=3\n");
+    TWekTextFile f(files.get(), false);
+    std::string error;
+    TSets sets;
+    try {
+      f.LoadFromFile(p.string());
+      sets = ReadTextDataSets(f);
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(error.substr(0, 300), "");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->ColumnCount, 1000000);
+    EXPECT_EQ(sets[0]->PointCount, 4);
+  }
   std::filesystem::remove(p);
 }
 
