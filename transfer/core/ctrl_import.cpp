@@ -1853,7 +1853,6 @@ void TWekCtrlImport::TokeniseAndReleaseLines(TWekTextLines& Lines, std::vector<T
 void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Release,
                                    std::vector<TWekLineStrings>& LineList) {
   LineList.clear();
-  LineList.reserve(Lines.size());
   auto block = std::make_shared<const TWekBlockStrings>(GetBlockStrings());
   TWekBlockSet carried = 0;
   size_t tokenised = 0, pollAt = 0;
@@ -1872,6 +1871,7 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
     carried = NormalizeBlockState(t.CarriedBlocksAfter());
   };
   if (!Release) {
+    LineList.reserve(Lines.size());
     for (const TWekTextLine& l : Lines) tokenise(l.Text, l.Id);
   } else {
     // The texts packed into one buffer and the line list freed before the line objects are
@@ -1892,6 +1892,8 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
       ids.push_back(l.Id);
     }
     TWekTextLines().swap(*Release);
+    // (reserved once the list is gone: a list of short lines takes nearly as much as their objects)
+    LineList.reserve(ends.size());
     for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
       tokenise(std::string_view(text).substr(begin, ends[i] - begin), ids[i]);
   }

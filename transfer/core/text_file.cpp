@@ -293,7 +293,32 @@ void CheckWordLengths(std::string_view Text, const std::string& FileName) {
   }
 }
 
+// Refuses, with a message that says what there is too much of, what would need more than the
+// allowance (by Factor) of a text of TextBytes.
+void CheckTextAllowance(const TWekCtrlImport& Settings, uint64_t Need, uint64_t TextBytes, uint64_t Factor,
+                        const std::string& What) {
+  const uint64_t allowance = TextImportAllowance(TextBytes, Factor);
+  if (Need <= allowance) return;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "The text would be read as %s, which would take some %llu MB of memory: more than the import "
+                "of a text of %.1f MB may take (%llu MB).",
+                What.c_str(), static_cast<unsigned long long>(BytesToMB(Need)),
+                static_cast<double>(TextBytes) / (1 << 20), static_cast<unsigned long long>(BytesToMB(allowance)));
+  throw Exception(Settings.DecorateMessage(text, -1));
+}
+
 }  // namespace
+
+uint64_t TextImportAllowance(uint64_t TextBytes, uint64_t Factor) {
+  if (Factor > 0 && TextBytes > (UINT64_MAX - kTextImportBase) / Factor) return UINT64_MAX;
+  return TextBytes * Factor + kTextImportBase;
+}
+
+uint64_t TokenisedTextBytes(uint64_t Lines, uint64_t Items, uint64_t Bytes) {
+  // (the sums stay far below 2^64: every count is below the text's bytes plus one)
+  return Lines * 88 + Items * 24 + Bytes * 2;
+}
 
 // ---------------------------------------------------------------- text file
 
@@ -835,25 +860,26 @@ TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
 TWekTextFile::~TWekTextFile() = default;
 
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
-  // Each line costs its text, its line object and some 24 bytes a number: checked before the
-  // lines are made, so that a text too large for the memory limit says so (short lines take
-  // some 13 times their bytes).
-  uint64_t lines = 1;
-  for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
-  if (CommaSplitSingleLine && lines <= 2) {
-    // One line read as comma text: each item becomes a line.
-    uint64_t items = 0;
-    bool inItem = false;
-    for (size_t i = 0; i < Text.size(); ++i) {
-      if (i % kTextPollBytes == 0) PollAbort();
-      const char c = Text[i];
-      const bool separator = c == ',' || static_cast<unsigned char>(c) <= 32;
-      items += !separator && !inItem;
-      inItem = !separator;
-    }
-    lines = std::max(lines, items);
+  // Each line costs its text, its line object and some 24 bytes an item: checked before the
+  // lines are made, so that a text too large for the memory limit or for its allowance says so
+  // (lines of a few bytes take some 100 bytes each).
+  uint64_t lines = 1, items = 0;
+  bool inItem = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (i % kTextPollBytes == 0) PollAbort();
+    const char c = Text[i];
+    const bool separator = c == ',' || c == ';' || static_cast<unsigned char>(c) <= 32;
+    items += !separator && !inItem;
+    inItem = !separator;
+    lines += c == '\n';
   }
-  CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
+  // One line read as comma text: each item becomes a line.
+  const bool itemLines = CommaSplitSingleLine && lines <= 2 && items > lines;
+  if (itemLines) lines = items;
+  const uint64_t need = TokenisedTextBytes(lines, items, Text.size());
+  CheckTextAllowance(*Settings, need, std::max<uint64_t>(FBudget->TextBytes, Text.size()), kTextImportFactor,
+                     std::to_string(lines) + (itemLines ? " lines (one for each item of its only line)" : " lines"));
+  CheckMemoryLimit(need);
   CheckWordLengths(Text, Settings->FileName);
   TStringVector plain = SplitTextLines(Text);
   PollAbort();
@@ -946,6 +972,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   const auto size = std::filesystem::file_size(FileName, ec);
   std::ifstream in(FileName, std::ios::binary);
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
+  FBudget->TextBytes = static_cast<uint64_t>(size);
   if (IsUtf16TextFile(FileName)) {
     // Read whole and converted to UTF-8; the text needs a few times the file's size.
     CheckMemoryLimit(static_cast<uint64_t>(size) * 4);
@@ -985,6 +1012,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
 
 void TWekTextFile::LoadFromText(std::string_view Text) {
   Settings->SourceKind = sk_Clipboard;
+  FBudget->TextBytes = Text.size();
   SetText(Text, false);
   Interpret();
 }
@@ -993,6 +1021,7 @@ void TWekTextFile::LoadFromStream(std::vector<char>&& Stream) {
   std::vector<char> s = std::move(Stream);
   Settings->SourceKind = sk_Stream;
   const auto end = std::find(s.begin(), s.end(), '\0');
+  FBudget->TextBytes = static_cast<uint64_t>(end - s.begin());
   SetText(std::string_view(s.data(), static_cast<size_t>(end - s.begin())), false);
   s.clear();
   s.shrink_to_fit();
@@ -1002,6 +1031,7 @@ void TWekTextFile::LoadFromStream(std::vector<char>&& Stream) {
 void TWekTextFile::LoadFromString(std::string&& Text) {
   std::string t = std::move(Text);
   Settings->SourceKind = sk_Stream;
+  FBudget->TextBytes = t.size();
   SetText(t, false);
   t.clear();
   t.shrink_to_fit();
@@ -1216,6 +1246,7 @@ bool NamesCurveOfASet(const std::string& Name) {
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
   TakeBlockLines(Block, Set.LineObjects);
+  Set.Budget = FBudget;
   if (static_cast<size_t>(Block) < BlockTitles.size()) Set.BlockTitle = BlockTitles[static_cast<size_t>(Block)];
   if (Block > 0 && !BlockHeadings.empty() && !Set.Settings->HasLogTable()) {
     const auto first = std::find_if(Set.LineObjects.begin(), Set.LineObjects.end(),
@@ -1252,6 +1283,30 @@ void TWekDataSetText::ParseSettings() {
 }
 
 void TWekDataSetText::ReadTextData() {
+  ReadLayout();
+  TakeFromBudget();
+}
+
+void TWekDataSetText::TakeFromBudget() {
+  if (!Budget) return;
+  // The data sets' arrays hold the values: what their graphs make of them is counted, before
+  // the graphs are made.
+  uint64_t need = 0;
+  int64_t curves = 0;
+  const auto count = [&](const TWekDataSetText& Set) {
+    const uint64_t columns = static_cast<uint64_t>(std::max(Set.ColumnCount, 0));
+    need += columns * (kImportCurveBytes + 16 * static_cast<uint64_t>(std::max(Set.PointCount, 0)));
+    curves += static_cast<int64_t>(columns);
+  };
+  count(*this);
+  for (const auto& s : SplitOff) count(*s);
+  Budget->Taken += need;
+  Budget->Curves += curves;
+  CheckTextAllowance(*Settings, Budget->Taken, Budget->TextBytes, kCurveImportFactor,
+                     std::to_string(Budget->Curves) + " curves");
+}
+
+void TWekDataSetText::ReadLayout() {
   Settings->DatedAbscissa = false;
   if (Settings->HasLogTable()) {
     ReadLogFile();
