@@ -195,6 +195,19 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 void TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
   const int64_t end = pos_ + Count;
+  if (refs_.empty() && pos_ <= size_ && end <= cap_) {
+    // Within the block (most writes: a stored field): no call for a field's few bytes.
+    uint8_t* to = data_ + pos_;
+    switch (Count) {
+      case 1: std::memcpy(to, Buffer, 1); break;
+      case 4: std::memcpy(to, Buffer, 4); break;
+      case 8: std::memcpy(to, Buffer, 8); break;
+      default: std::memcpy(to, Buffer, static_cast<size_t>(Count)); break;
+    }
+    pos_ = end;
+    if (end > size_) size_ = end;
+    return;
+  }
   materialise(pos_, end);
   if (end > size_) {
     if (!reserve(end)) throw EWriteError("Stream write error: out of memory");
