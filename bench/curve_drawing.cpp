@@ -6,7 +6,8 @@
 // whole graph redrawn no slower than a public plotting library (QCustomPlot,
 // when installed) with the same data, also as the window repaints it. 50
 // selected curves of 64k samples repainted in the window in under 100 ms; no
-// repaint of that window over 20 ms while it is resized or right after.
+// repaint of that window over 20 ms while it is resized or right after, nor the
+// rebuild that follows a resize.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -386,10 +387,11 @@ BENCHMARK(BM_WindowRepaintAfterRebuild)
 
 // The window of the 50 curves dragged larger by its corner, ten steps of 24 x 10
 // pixels: each step resizes and repaints it while its rebuild waits (the last
-// of a burst of resizes rebuilds); then the rebuild runs (rebuild_ms) and the
-// window repaints at its new size. Goal: no repaint over 20 ms, during the
-// drag (during_ms, the slowest step) or after it (after_ms), at ratios 1 and 2,
-// all curves selected or none.
+// of a burst of resizes rebuilds); then the rebuild runs (rebuild_ms: the 50
+// curves mapped and their traces drawn anew) and the window repaints at its new
+// size. Goal (goal_ms): neither a repaint, during the drag (during_ms, the
+// slowest step) or after it (after_ms), nor the rebuild over 20 ms, at ratios
+// 1 and 2, all curves selected or none.
 void BM_WindowResize(benchmark::State& state) {
   TManyFixture& f = manyFixture();
   static kelo::testing::SelectionStub selection;

@@ -1,17 +1,31 @@
-// The driver fit beside GSL's nonlinear least squares (Levenberg-Marquardt
-// with a finite-difference Jacobian) on the same residual: curves of 400
-// log-spaced points from 10 Hz to 20 kHz made from a richer model than the
-// Zeltor model fitted to them (a second inductance with a resistance in
-// parallel, 0.5 % noise, resonance 30-80 Hz, Qts 0.3-0.9), one per seed.
-// GSL is a yardstick here only; the program does not use it.
+// The driver fit, in two sets of curves of 400 log-spaced points from 10 Hz
+// to 20 kHz, one per seed, made from richer models than the Zeltor model
+// fitted to them (the generators are the tests' own):
 //
-// Both start from the estimate of a fresh window with every Zeltor entry
-// ticked. GSL also starts from our result and from a few exponents of the
-// voice coil (the inductance laid through the curve's top for each), and the
-// best of its runs is the reference. Fit_<seed> reports the time of our fit
-// to convergence, its rms error, the ratio to the reference (target: at most
-// 1.02) and whether a second run gave the very same values; GSL_<seed> the
-// time of GSL's run from the estimate. A table of all seeds closes the run.
+// Fit_<seed>: a Zeltor voice coil plus a second inductance with a resistance
+// in parallel (0.5 % noise, resonance 30-80 Hz, Qts 0.3-0.9), beside GSL's
+// nonlinear least squares (Levenberg-Marquardt with a finite-difference
+// Jacobian) on the whole band's residual. GSL is a yardstick here only; the
+// program does not use it. Both start from the estimate of a fresh window with
+// every Zeltor entry ticked; GSL also starts from our result and from a few
+// exponents of the voice coil (the inductance laid through the curve's top for
+// each), and the best of its runs is the reference. Reported: the time of our
+// fit to its end, its whole band's rms error and the ratio to the reference,
+// whether a second run gave the very same values, and the largest relative
+// error of fs, Qms, Qes and Re against the generating driver. Our fit takes
+// the resonance from the resonance band's real parts, not from the whole
+// band's least squares: where the model misses the voice coil, its whole
+// band's rms lies that much above the reference (the ratio) while the
+// resonance is right. GSL_<seed>: the time of GSL's run from the estimate.
+//
+// SemiInductiveWoofers: 20 woofers whose voice coil rises to 10-30 times Re at
+// 20 kHz (a second inductance with 1-5 Re across it, losses from 1-5 kHz,
+// 0.5 % noise). Time per fit (the mean of the 20); counters: the worst
+// relative errors of fs, Qms, Qes and Re over the 20 cases (goal: at most
+// 0.02 each), the slowest fit in ms (goal: under 100) and whether every fit
+// gave the same values twice.
+//
+// A table of the seeds closes the run.
 //   bench_driver_fit
 #include <benchmark/benchmark.h>
 
@@ -171,8 +185,16 @@ TGslResult runGsl(const TCase& C, const TDynDrvParams& Ours) {
 }
 #endif
 
+// The largest relative error of fs, Qms, Qes and Re.
+double resonanceError(const TDynDrvParams& Fitted, const TDynDrvParams& Truth) {
+  double worst = 0.0;
+  for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re})
+    worst = std::max(worst, std::fabs(DynDrvParamValue(Fitted, p) / DynDrvParamValue(Truth, p) - 1.0));
+  return worst;
+}
+
 struct TSummary {
-  double Error = 0.0, Reference = 0.0, GslFromEstimate = 0.0, Ms = 0.0;
+  double Error = 0.0, Reference = 0.0, GslFromEstimate = 0.0, Ms = 0.0, Resonance = 0.0;
   bool Same = false;
 };
 std::map<int64_t, TSummary>& summary() {
@@ -206,13 +228,15 @@ void BM_Fit(benchmark::State& state) {
   state.counters["start_error"] = DynDrvRmsError(c.Start, c.Data);
   state.counters["iterations"] = r.Iterations;
   state.counters["deterministic"] = same ? 1 : 0;
+  const double resonance = resonanceError(r.Params, test::RicherDriver(static_cast<uint64_t>(state.range(0))));
+  state.counters["resonance_error"] = resonance;
   if (g.Valid) {
     state.counters["gsl_best"] = g.BestError;
     state.counters["gsl_from_estimate"] = g.Error;
     state.counters["ratio"] = r.Error / g.BestError;
   }
   summary()[state.range(0)] = TSummary{r.Error, g.Valid ? g.BestError : 0.0, g.Valid ? g.Error : 0.0,
-                                       1e3 * r.Seconds, same};
+                                       1e3 * r.Seconds, resonance, same};
 }
 
 void BM_GSL(benchmark::State& state) {
@@ -231,8 +255,69 @@ void BM_GSL(benchmark::State& state) {
   state.counters["iterations"] = r.Iterations;
 }
 
+struct TWoofer {
+  TDynDrvParams Truth;
+  TDynDrvParams Start;
+  TDynDrvFitData Data;
+};
+
+const std::vector<TWoofer>& woofers() {
+  static const std::vector<TWoofer> all = [] {
+    std::vector<TWoofer> w;
+    for (uint64_t seed = 1; seed <= static_cast<uint64_t>(Seeds); ++seed) {
+      TWoofer c{test::SemiInductiveDriver(seed), test::FreshRecord(), {}};
+      auto curve = test::SemiInductiveDriverCurve(seed, Points);
+      EstimateDynDrvStartValues(*curve, c.Start);
+      c.Data = PrepareDynDrvFitData(*curve);
+      w.push_back(std::move(c));
+    }
+    return w;
+  }();
+  return all;
+}
+
+TDynDrvParams fitToEnd(const TWoofer& W) {
+  TDynDrvFitter fit(W.Start, test::ZeltorVarySet, W.Data);
+  while (!fit.Done()) fit.Step();
+  return fit.Params();
+}
+
+void BM_SemiInductiveWoofers(benchmark::State& state) {
+  const std::vector<TWoofer>& all = woofers();
+  std::vector<TDynDrvParams> results(all.size());
+  double slowest = 0.0;
+  for (auto _ : state) {
+    double total = 0.0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const double t0 = threadSeconds();
+      results[i] = fitToEnd(all[i]);
+      const double t = threadSeconds() - t0;
+      total += t;
+      slowest = std::max(slowest, t);
+    }
+    state.SetIterationTime(total / static_cast<double>(all.size()));
+  }
+  double worst[4] = {0.0, 0.0, 0.0, 0.0};
+  bool same = true;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const int32_t params[4] = {dp_fs, dp_Qms, dp_Qes, dp_Re};
+    for (int k = 0; k < 4; ++k)
+      worst[k] = std::max(worst[k], std::fabs(DynDrvParamValue(results[i], params[k]) /
+                                                  DynDrvParamValue(all[i].Truth, params[k]) -
+                                              1.0));
+    same = same && fitToEnd(all[i]) == results[i];
+  }
+  state.counters["worst_fs"] = worst[0];
+  state.counters["worst_Qms"] = worst[1];
+  state.counters["worst_Qes"] = worst[2];
+  state.counters["worst_Re"] = worst[3];
+  state.counters["slowest_ms"] = 1e3 * slowest;
+  state.counters["deterministic"] = same ? 1 : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SemiInductiveWoofers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fit)->DenseRange(0, Seeds - 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GSL)->DenseRange(0, Seeds - 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -242,18 +327,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (summary().empty()) return 0;
-  std::printf("\nseed  rms error  GSL best   ratio   ms     same  GSL from the estimate\n");
-  double worst = 0.0, slowest = 0.0;
+  std::printf("\nseed  rms error  GSL best   ratio   ms     same  GSL from the estimate  fs/Qms/Qes/Re error\n");
+  double worst = 0.0, slowest = 0.0, resonance = 0.0;
   bool allSame = true;
   for (const auto& [seed, s] : summary()) {
     const double ratio = s.Reference > 0.0 ? s.Error / s.Reference : 0.0;
-    std::printf("%4lld  %.6f   %.6f   %.4f  %5.1f  %-4s  %.6f\n", static_cast<long long>(seed), s.Error, s.Reference,
-                ratio, s.Ms, s.Same ? "yes" : "NO", s.GslFromEstimate);
+    std::printf("%4lld  %.6f   %.6f   %.4f  %5.1f  %-4s  %.6f               %.4f\n", static_cast<long long>(seed),
+                s.Error, s.Reference, ratio, s.Ms, s.Same ? "yes" : "NO", s.GslFromEstimate, s.Resonance);
     worst = std::max(worst, ratio);
     slowest = std::max(slowest, s.Ms);
+    resonance = std::max(resonance, s.Resonance);
     allSame = allSame && s.Same;
   }
-  std::printf("worst ratio to GSL %.4f (target <= 1.02), slowest fit %.1f ms (target < 100), deterministic: %s\n",
-              worst, slowest, allSame ? "yes" : "NO");
+  std::printf("worst whole-band ratio to GSL %.4f, worst fs/Qms/Qes/Re error %.4f, slowest fit %.1f ms (target < 100), "
+              "deterministic: %s\n",
+              worst, resonance, slowest, allSame ? "yes" : "NO");
   return 0;
 }

@@ -1,9 +1,9 @@
 // Universal File Format data steps against their yardsticks. Goals:
-//   58b, 10^7 complex values (single precision in the file): ToluReadData within 2x of memcpy
-//   of the record's bytes (values as doubles and x axis; a record this big comes from fresh
-//   memory at every read, the copy goes into memory it has);
+//   58b, 10^7 complex values (single precision in the file): ToluReadData within 1.5x of
+//   memcpy of the record's bytes (values as doubles and x axis; the record comes back warm
+//   from the library's kept blocks, the copy goes into memory it has);
 //   ASCII, 10^6 values: ToluReadData within 1.5x of a std::from_chars loop over the same text;
-//   RoomTools impulse response of 262144 doubles and WinMLS of order 20: within 2x of memcpy
+//   RoomTools impulse response of 262144 doubles and WinMLS of order 20: within 1.5x of memcpy
 //   of the record's bytes ("ratio"; "ratio_samples" against a copy of the file's sample bytes).
 // "ratio" is the reader's time over the yardstick's.
 #include <benchmark/benchmark.h>
@@ -36,7 +36,7 @@ void BM_ReadUff58b(benchmark::State& state) {
   u.Values.resize(2 * n);
   for (size_t i = 0; i < u.Values.size(); ++i) u.Values[i] = static_cast<double>(i % 977) * 0.5;
   // The record: n complex values and the x axis; the file: n complex floats.
-  ReadAgainstCopies(state, "big.uff", Make(u), n * 8, n * 24, 2.0);
+  ReadAgainstCopies(state, "big.uff", Make(u), n * 8, n * 24, 1.5);
 }
 BENCHMARK(BM_ReadUff58b)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -84,14 +84,14 @@ void BM_ReadRoomToolsTim(benchmark::State& state) {
   // Version 3.2, selector 2, two channels of 131072 samples: 262144 doubles.
   TRoomToolsTim t;
   t.D = 131072;
-  ReadAgainstCopies(state, "big.tim", Make(t), 262144 * 8, (262144 + 131072) * 8, 2.0);
+  ReadAgainstCopies(state, "big.tim", Make(t), 262144 * 8, (262144 + 131072) * 8, 1.5);
 }
 BENCHMARK(BM_ReadRoomToolsTim)->Unit(benchmark::kMillisecond);
 
 void BM_ReadWinMls(benchmark::State& state) {
   TWinMls w;
   w.Version = 1, w.Order = 20;
-  ReadAgainstCopies(state, "big.wmb", Make(w), size_t{4} << 20, size_t{16} << 20, 2.0);
+  ReadAgainstCopies(state, "big.wmb", Make(w), size_t{4} << 20, size_t{16} << 20, 1.5);
 }
 BENCHMARK(BM_ReadWinMls)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // Throughput of TQStreamer for curve-sized raw blocks (360 curves, about 50 MB)
-// beside plain memcpy / fwrite / fread of the same bytes, and a curve list read
-// through its own stream API beside memcpy / fread of its curves' bytes into
-// arrays of the same sizes. Goals: every ratio <= 1.2, the curve list's <= 1.1.
+// beside plain memcpy / fwrite / fread of the same bytes, and a curve list
+// written and read through its own stream API beside copies of its curves'
+// bytes. Goals: every ratio <= 1.2; writing to memory and the curve lists'
+// ratios <= 1.1.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -283,10 +284,30 @@ void Report(benchmark::State& state, const char* A, const char* B, std::pair<dou
   state.counters["goal"] = Goal;
 }
 
+// Bytes copied into one fresh block of whole huge pages (as a memory stream
+// gets its big blocks; the tail of a block would otherwise come in 4 KiB
+// pages), timed without the mapping and its release: Copy(Block).
+template <typename F>
+double CopiedIntoFreshPages(size_t Bytes, F&& Copy) {
+  const size_t huge = size_t{2} << 20;
+  const size_t bytes = (Bytes + huge - 1) / huge * huge;
+  void* area = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) std::abort();
+  auto* fresh = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(area) + huge - 1) & ~(huge - 1));
+  madvise(fresh, bytes, MADV_HUGEPAGE);
+  const double t = Timed([&] {
+    Copy(fresh);
+    benchmark::DoNotOptimize(fresh);
+    benchmark::ClobberMemory();
+  });
+  munmap(area, bytes + huge);
+  return t;
+}
+
 // Writing the curves into a memory stream against copying their bytes into
 // one fresh block of their size in huge pages, as the stream gets its big
-// blocks (goal: ratio <= 1.2). Both pay the system's faults of fresh memory;
-// the stream besides copies what it wrote each time its block doubles.
+// blocks (goal: ratio <= 1.1). Both pay the system's faults of fresh memory;
+// the stream besides grows its block as it goes.
 void BM_MemoryWriteOverMemcpy(benchmark::State& state) {
   kelo::InitMemoryLimit();
   std::pair<double, double> t;
@@ -300,24 +321,9 @@ void BM_MemoryWriteOverMemcpy(benchmark::State& state) {
             benchmark::DoNotOptimize(s.GetMemory());
           });
         },
-        [] {
-          // whole huge pages from one on: the tail of a block would otherwise
-          // come in 4 KiB pages
-          const size_t huge = size_t{2} << 20;
-          const size_t bytes = (static_cast<size_t>(PayloadBytes()) + huge - 1) / huge * huge;
-          void* area = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-          if (area == MAP_FAILED) std::abort();
-          auto* fresh = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(area) + huge - 1) & ~(huge - 1));
-          madvise(fresh, bytes, MADV_HUGEPAGE);
-          const double t = Timed([&] {
-            CopyCurvesInto(fresh);
-            benchmark::DoNotOptimize(fresh);
-          });
-          munmap(area, bytes + huge);
-          return t;
-        });
+        [] { return CopiedIntoFreshPages(static_cast<size_t>(PayloadBytes()), CopyCurvesInto); });
   }
-  Report(state, "stream_ms", "memcpy_ms", t);
+  Report(state, "stream_ms", "memcpy_ms", t, 1.1);
 }
 
 // Writing and reading a stream file against fwrite / fread of the same bytes
@@ -468,6 +474,39 @@ void BM_CurveListReadOverCopy(benchmark::State& state) {
   Report(state, "list_ms", file ? "fread_ms" : "memcpy_ms", t, 1.1);
 }
 
+// A curve list written through its stream API into a memory stream whose
+// bytes are then taken whole (as a copy to the clipboard or an undo step takes
+// them), against a copy of its curves' bytes into one fresh block of their
+// size in huge pages (goal: ratio <= 1.1). range(0) curves of range(1) points.
+void BM_CurveListWriteOverCopy(benchmark::State& state) {
+  kelo::InitMemoryLimit();
+  const int32_t curves = static_cast<int32_t>(state.range(0)), points = static_cast<int32_t>(state.range(1));
+  const auto list = MakeList(curves, points);
+  const auto api = [&] {
+    auto mem = TQStreamer::CreateInMemory();
+    return Timed([&] {
+      list->SaveToStream(mem);
+      benchmark::DoNotOptimize(mem.GetMemory());
+    });
+  };
+  const size_t x = static_cast<size_t>(points) * 8, v = 2 * x;
+  const auto copy = [&] {
+    return CopiedIntoFreshPages((x + v) * static_cast<size_t>(curves), [&](uint8_t* To) {
+      for (int32_t i = 0; i < curves; ++i) {
+        const kelo::TCurveDataGraph* c = list->GetCurve(i);
+        std::memcpy(To, c->Abscissa.Data, x);
+        std::memcpy(To + x, c->Values.Data, v);
+        To += x + v;
+      }
+    });
+  };
+  api();
+  copy();
+  std::pair<double, double> t;
+  for (auto _ : state) t = Alternate(21, api, copy);
+  Report(state, "list_ms", "memcpy_ms", t, 1.1);
+}
+
 // The curve list read from memory alone, in a steady loop (for profiles).
 void BM_CurveListMemoryRead(benchmark::State& state) {
   kelo::InitMemoryLimit();
@@ -495,6 +534,12 @@ BENCHMARK(BM_Plain_FileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryWriteOverMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileWriteOverFwrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileReadOverFread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveListWriteOverCopy)
+    ->ArgNames({"curves", "points"})
+    ->Args({360, 6000})
+    ->Args({8, 1 << 20})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurveListReadOverCopy)
     ->ArgNames({"curves", "points", "file"})
     ->ArgsProduct({{360}, {6000}, {0, 1}})

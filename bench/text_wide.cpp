@@ -10,6 +10,7 @@
 // file (ratio_peak_to_file <= 12 for the line of numbers, <= 15 for short lines), where 50 to
 // 110 times its size were taken (20 for short lines of words); a text beyond the memory limit
 // is refused before its lines are made.
+// Texts beyond their allowance: see BM_TextBeyondItsAllowance.
 // peak_MB counts from base_MB, resident before the import.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -138,6 +139,98 @@ void BM_LongLine(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Texts whose lines or curves would take hundreds of times their size: one line of 100 MB of
+// one-letter words, each read as a line of its own (argument 0), or of words of four to eight
+// letters (argument 1: 10 MB, 100 MB with KELO_BENCH_LARGE=1); two lines of 10^6 columns (4 MB),
+// each column a curve, into the graph the data suggest (argument 2) or a Cartesian graph (3).
+// Goal: peak memory within the text's allowance, kTextImportFactor times the file and
+// kTextImportBase more (allowance_MB; its curves kCurveImportFactor times, curve_allowance_MB), the
+// import refused early where it would take more, never ended without memory: 5.3 GB were taken
+// before the line of words ended so after two minutes, 2.08 GB by the columns.
+void BM_TextBeyondItsAllowance(benchmark::State& state) {
+  kelo::OffscreenApp();
+  kelo::InitMemoryLimit();
+  const int64_t kind = state.range(0);
+  const std::string path = TempName("kelo_bench_allowance_");
+  {
+    std::ofstream out(path, std::ios::binary);
+    std::string piece;
+    if (kind <= 1) {
+      const size_t bytes = (kind == 0 || std::getenv("KELO_BENCH_LARGE") ? size_t{100} : size_t{10}) << 20;
+      static const char* const words[] = {"level", "phase", "woofer", "delay", "measured", "gain", "tweeter", "near"};
+      size_t written = 0;
+      for (int64_t i = 0; written + piece.size() < bytes; ++i) {
+        if (kind == 0)
+          piece += static_cast<char>('a' + i % 26);
+        else
+          piece += words[i % 8];
+        piece += ' ';
+        if (piece.size() < (size_t{1} << 16)) continue;
+        out << piece;
+        written += piece.size();
+        piece.clear();
+      }
+      out << piece;
+    } else {
+      for (int row = 0; row < 2; ++row) {
+        for (int32_t c = 0; c < 1000000; ++c) {
+          piece += static_cast<char>('0' + (c + 3 * row) % 10);
+          piece += c + 1 < 1000000 ? ' ' : '\n';
+        }
+      }
+      out << piece;
+    }
+  }
+  const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+  state.counters["file_MB"] = fileMB;
+  kelo::bench::ResetPeakMemory();
+  const double base = kelo::bench::PeakMemoryMB();
+  for (auto _ : state) {
+    std::string error;
+    int32_t curves = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+      kelo::testing::Windows w;
+      kelo::TWekTextFile f(nullptr, false);
+      f.LoadFromFile(path);
+      auto sets = kelo::ReadTextDataSets(f);
+      std::vector<kelo::TWekDataSetBase*> refs;
+      for (auto& s : sets) {
+        refs.push_back(s.get());
+        if (kind == 3) {
+          s->Settings->Graph.GraphType = kelo::gk_Cartesian;
+          s->Settings->SetKeyState(kelo::wk_Graph_Type, kelo::ks_CtrlFile);
+        }
+      }
+      kelo::TWekCreateGraphs c;
+      c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
+      c.SetDataSets(refs);
+      c.Execute();
+      c.FillAll();
+      for (size_t g = 0; g < w.graphs.size(); ++g)
+        if (auto* cg = w.Curves(g))
+          curves += kelo::testing::CurveCount(*cg);
+        else if (auto* cc = w.Contour(g))
+          curves += cc->List.GetCount();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    state.counters["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
+    state.counters["curves"] = curves;
+    state.counters["refused"] = error.find("may take") != std::string::npos ? 1 : 0;
+    for (char& c : error) c = c == '\n' || c == '\r' ? ' ' : c;
+    if (!error.empty()) state.SetLabel(error.substr(0, 160));
+  }
+  state.counters["ratio_peak_to_file"] = state.counters["peak_MB"] / fileMB;
+  const uint64_t bytes = std::filesystem::file_size(path);
+  state.counters["allowance_MB"] = static_cast<double>(kelo::TextImportAllowance(bytes)) / (1 << 20);
+  state.counters["curve_allowance_MB"] =
+      static_cast<double>(kelo::TextImportAllowance(bytes, kelo::kCurveImportFactor)) / (1 << 20);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_TextBeyondItsAllowance)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

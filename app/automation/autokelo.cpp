@@ -198,7 +198,13 @@ bool TAutoKelo::handleMessage(const QDBusMessage& Message, const QDBusConnection
       if (!wantArgs(1, "s")) return true;
       if (FHost) FHost->UpdateFolderName(args[0].toString().toStdString());
     } else {
-      return false;
+      // Left to the bus library, the reply would name our own interface as missing.
+      Connection.send(Message.createErrorReply(
+          QDBusError::UnknownMethod, QStringLiteral("No such method '%1' in interface '%2' at object path '%3' "
+                                                    "(signature '%4')")
+                                         .arg(member, QString::fromLatin1(SAutoKeloInterface),
+                                              QString::fromLatin1(SAutoKeloPath), Message.signature())));
+      return true;
     }
   } catch (const std::exception& E) {
     Connection.send(Message.createErrorReply(SErrorFailed, QString::fromStdString(E.what())));

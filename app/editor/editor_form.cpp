@@ -58,6 +58,7 @@
 #include "graph/dialogs/colour_pickers.h"
 #include "graph/richtext/editor_helpers.h"
 #include "graph/richtext/rich_document.h"
+#include "graph/richtext/rich_edit_job.h"
 #include "graph/richtext/rtf_reader.h"
 #include "graph/richtext/rtf_writer.h"
 #include "graph/style/graph_style_editor.h"
@@ -878,11 +879,20 @@ void TForm_Editor::RunDeferredFile(int32_t FilterIndex, bool Import) {
 
 bool TForm_Editor::loadFile(const std::string& FileName, bool Rtf, bool FreshStyles) {
   std::string data;
-  return RunProgressJob(
-      this, "Opening document", "Reading the document", FileName,
+  // Stopped on the way, the editor gets its text back.
+  TRichDocument before;
+  bool kept = false;
+  struct TQuietScope {
+    int32_t& N;
+    explicit TQuietScope(int32_t& Quiet) : N(Quiet) { ++N; }
+    ~TQuietScope() { --N; }
+  } quiet(FQuiet);
+  return ChangeRichEditWithProgress(
+      this, *FEditor, "Opening document", "Reading the document", FileName,
       [&](TProgressJobControl&) { data = readFileBytes(FileName, MaxRtfInputBytes); },
-      [&](TProgressJobControl&) {
+      [&] {
         TRichDocument doc;
+        doc.LeaveUnlaid();
         doc.Style() = FEditor->Style();
         if (FreshStyles) DeleteUnusedTextStyles(doc.Document(), doc.Style());
         TRVReadWarnings warnings = 0;
@@ -890,26 +900,17 @@ bool TForm_Editor::loadFile(const std::string& FileName, bool Rtf, bool FreshSty
           doc.SetPlainText(data, 0);
         else if (!LooksLikeRTF(data))
           throw std::runtime_error("The file holds no Rich Text.");
-        // The editor is not drawn while its text is replaced (the dialog is served meanwhile);
-        // stopped on the way, it gets its text back. RTF is read straight into it.
-        TRichDocument before;
+        before.LeaveUnlaid();
         before.AssignFrom(*FEditor);
-        ++FQuiet;
-        FEditor->setUpdatesEnabled(false);
-        try {
-          if (!Rtf)
-            doc.AssignTo(*FEditor);
-          else if (!LoadRichEditFromRTF(data, *FEditor, doc.Style(), warnings))
-            throw std::runtime_error("The file holds no Rich Text.");
-        } catch (...) {
-          const TAbortPause pause;
-          before.AssignTo(*FEditor);
-          FEditor->setUpdatesEnabled(true);
-          --FQuiet;
-          throw;
-        }
-        FEditor->setUpdatesEnabled(true);
-        --FQuiet;
+        kept = true;
+        // RTF is read straight into the editor.
+        if (!Rtf)
+          doc.AssignTo(*FEditor);
+        else if (!LoadRichEditFromRTF(data, *FEditor, doc.Style(), warnings))
+          throw std::runtime_error("The file holds no Rich Text.");
+      },
+      [&] {
+        if (kept) before.AssignTo(*FEditor);
       });
 }
 

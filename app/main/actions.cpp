@@ -1137,7 +1137,7 @@ bool TActions_WekMain::executeOwn(QAction* A, const std::string& N) {
   if (N == "Action_Pref_ImportCtrl") return ShowImportCtrlEditor(FOwner), true;
   if (N == "Action_Pref_StyleManager") return ShowStyleManager(false, 0, {}), true;
   if (N == "Action_Help_Content") return ShowHelp(1), true;
-  if (N == "Action_Help_Context") return ShowHelpFor(4, QApplication::activeWindow()), true;
+  if (N == "Action_Help_Context") return ShowHelp(4), true;
   if (N == "Action_Help_BugForm") return ShowBugForm(), true;
   if (N == "Action_Help_PrgUpdate") return CheckForUpdate(FOwner), true;
   if (N == "Action_Help_About") return ShowAboutBox(FOwner), true;

@@ -14,6 +14,7 @@
 #include "app/main/actions.h"
 #include "app/main/mainform.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/procs.h"
 
 namespace kelo {
 
@@ -28,10 +29,11 @@ int32_t& TForm_New::LastPage() {
 
 TForm_New::TForm_New(QWidget* Owner, TStyleNames Names, std::string* NewStyles, int32_t NewStyleCount,
                      std::function<void(int32_t)> NewWindow)
-    : QDialog(Owner), FNames(std::move(Names)), FStyles(NewStyles), FStyleCount(NewStyleCount),
+    : TForm_HelpBase(Owner), FNames(std::move(Names)), FStyles(NewStyles), FStyleCount(NewStyleCount),
       FNewWindow(std::move(NewWindow)) {
   setObjectName("Form_New");
   setWindowTitle("Create a new form");
+  SetHelpContext(3040);
   setModal(true);
   auto* lay = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
@@ -95,10 +97,8 @@ TForm_New::TForm_New(QWidget* Owner, TStyleNames Names, std::string* NewStyles, 
 
   auto* bb = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  // The help pages come later; the button says so instead of doing nothing.
   bb->button(QDialogButtonBox::Help)->setText("&Help");
-  bb->button(QDialogButtonBox::Help)->setEnabled(false);
-  bb->button(QDialogButtonBox::Help)->setToolTip(SNotYetHint);
+  connect(bb, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpFor(4, this); });
   lay->addWidget(bb);
   Form_Show();
 }
@@ -125,7 +125,7 @@ void TForm_New::Form_Show() {
 
 void TForm_New::done(int R) {
   LastPage() = PageControl->currentIndex();
-  QDialog::done(R);
+  TForm_HelpBase::done(R);
 }
 
 void TForm_New::Button_Click(QObject* Sender) {

@@ -2,12 +2,13 @@
 // TForm_New: the modal "Create a new form" dialog. Per window kind a style
 // list and a button; a click makes the chosen style the kind's new-window
 // style and opens a new window of that kind.
-#include <QDialog>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "foundation/ui/forms.h"
 
 class QComboBox;
 class QPushButton;
@@ -17,7 +18,7 @@ namespace kelo {
 
 class TForm_WekMain;
 
-class TForm_New : public QDialog {
+class TForm_New : public TForm_HelpBase {
  public:
   using TStyleNames = std::function<std::vector<std::string>(int32_t StyleKind)>;
   // NewStyles: the new-window style names by window kind (changed by a click).

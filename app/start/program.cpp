@@ -221,6 +221,11 @@ int RunKelo(int argc, char** argv) {
       std::printf("Kelo %s\n", ProgramVersionText().c_str());
       return 0;
     }
+    // The registration switches only write or remove the bus's service file: install scripts and
+    // containers call them where there is no screen.
+    std::error_code ec;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (const int code = HandleRegistrationSwitches(GetStartMode(), program); code >= 0) return code;
   }
   QApplication app(argc, argv);
   // Qt has taken its own options out of argv by now.
@@ -232,10 +237,6 @@ int RunKelo(int argc, char** argv) {
     std::fputs("Try 'kelo --help' for the options.\n", stderr);
     return 2;
   }
-  // The registration switches only write or remove the bus's service file.
-  if (const int code = HandleRegistrationSwitches(GetStartMode(), QCoreApplication::applicationFilePath().toStdString());
-      code >= 0)
-    return code;
   // Calls that arrive before the main window exists answer "not yet ready".
   TAutoKelo automation;
   automation.Register();

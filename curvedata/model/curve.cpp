@@ -30,7 +30,8 @@ void sortOwnAbscissa(TCurveDataBase& C) {
     if (C.KnownAscending()) return;
     const TAbscissaSteps S = AbscissaSteps(C.Abscissa.Data, 0, N - 1, false, 1.0, 0.0, true);
     if (!S.Descending) {
-      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min, true, S.Ordered);
+      C.KeepStepStats(TCurveDataBase::TStepStatsKey{0, N - 1, false, 1.0, 0.0}, S.Max, S.Min, true, S.Ordered,
+                      S.OnLine);
       return;
     }
   }
@@ -268,15 +269,23 @@ bool TCurveDataBase::KnownOrdered(int32_t First, int32_t Last) const {
          Last <= steps.Key.Last && stepsMatch(steps.Key);
 }
 
+bool TCurveDataBase::KnownOnLine(int32_t& From, int32_t& To) const {
+  const std::lock_guard<std::mutex> Lock(stepsLock);
+  if (!stepsValid.load(std::memory_order_relaxed) || !steps.OnLine || steps.Key.Scaled || !stepsMatch(steps.Key))
+    return false;
+  From = steps.Key.First, To = steps.Key.Last;
+  return true;
+}
+
 void TCurveDataBase::KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending,
-                                   bool Ordered) const {
+                                   bool Ordered, bool OnLine) const {
   if (Abscissa.Shared || Abscissa.Data == nullptr || Key.First < 0 || Key.Last < Key.First ||
       Key.Last >= Abscissa.Count)
     return;
   const std::lock_guard<std::mutex> Lock(stepsLock);
   const double* X = Abscissa.Data;
   steps = TStepStatsEntry{Key,         X,       Abscissa.Count, X[Key.First], X[Key.First + (Key.Last - Key.First) / 2],
-                          X[Key.Last], MaxStep, MinStep, Ascending, Ordered};
+                          X[Key.Last], MaxStep, MinStep, Ascending, Ordered, OnLine && !Key.Scaled};
   stepsValid.store(true, std::memory_order_relaxed);
 }
 

@@ -216,13 +216,17 @@ class TCurveDataBase {
   };
   bool FindStepStats(const TStepStatsKey& Key, double& MaxStep, double& MinStep) const;
   // Ascending: the scan found the points in order too; Ordered: it found
-  // every stored X[i] >= X[i-1] over First..Last (no NaN either).
+  // every stored X[i] >= X[i-1] over First..Last (no NaN either); OnLine: every
+  // stored X[i] there on the line through X[0] and X[1] (see TAbscissaSteps).
   void KeepStepStats(const TStepStatsKey& Key, double MaxStep, double MinStep, bool Ascending = false,
-                     bool Ordered = false) const;
+                     bool Ordered = false, bool OnLine = false) const;
   // True when kept statistics of points 0..Count-1 (raw) also found them in order.
   bool KnownAscending() const;
   // True when kept statistics of points First..Last or more found them Ordered.
   bool KnownOrdered(int32_t First, int32_t Last) const;
+  // True when kept statistics found the stored abscissae of points From..To on the line
+  // through X[0] and X[1] (AbscissaLineOf); From and To: those points.
+  bool KnownOnLine(int32_t& From, int32_t& To) const;
   void AbscissaChanged() {
     stepsValid.store(false, std::memory_order_relaxed);
     fillValid.store(false, std::memory_order_relaxed);
@@ -331,6 +335,7 @@ class TCurveDataBase {
     double MaxStep = 0.0, MinStep = 0.0;
     bool Ascending = false;  // the points were found in order as well
     bool Ordered = false;    // and without a NaN
+    bool OnLine = false;     // and on the line through X[0] and X[1]
   };
   bool stepsMatch(const TStepStatsKey& Key) const;
   mutable std::mutex stepsLock;  // two threads may prepare transforms of one curve

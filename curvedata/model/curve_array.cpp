@@ -194,6 +194,24 @@ void ReleaseValueArray(TCurveArrayRec& Arr) {
   FreeValueArray(Arr);
 }
 
+double TAbscissaLine::At(int64_t I) const { return Start + static_cast<double>(I) * Step; }
+
+TAbscissaLine AbscissaLineOf(const double* X) { return {X[0], X[1] - X[0]}; }
+
+namespace {
+
+// Whether X[First..Last] lie on the line, bit for bit, a point at a time.
+bool onLine(const double* X, int32_t First, int32_t Last) {
+  const TAbscissaLine L = AbscissaLineOf(X);
+  for (int32_t i = First; i <= Last; ++i) {
+    const double P = L.At(i);
+    if (std::memcmp(&P, X + i, sizeof P) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 #if defined(__SSE2__)
 namespace {
 
@@ -262,9 +280,11 @@ __attribute__((target("avx2"))) inline __m256d scaledAt(const double* X, int32_t
 }
 
 // The running results of stepsAvx2 and the steps X[i .. i + 7] - X[i - 1 .. i + 6] taken into them.
-template <bool Scaled, bool FindOrder>
+template <bool Scaled, bool FindOrder, bool FindLine = false>
 struct TStepsAvx2 {
   __m256d st, sh, zero, inf, mx0, mx1, mn0, mn1, down, unordered;
+  __m256d lineStart, lineStep;
+  __m256i offLine;  // lanes where some X[i] is not the line's point
   __attribute__((target("avx2"))) inline void Eight(const double* X, int32_t i) {
     // a page ahead: the processor's own prefetch stops at every page boundary;
     // non-temporal, so that a long abscissa scanned once does not push the
@@ -277,6 +297,16 @@ struct TStepsAvx2 {
       // is no number >= 0 (below)
       unordered = _mm256_or_pd(unordered, _mm256_or_pd(_mm256_cmp_pd(d0, zero, _CMP_NGE_UQ),
                                                        _mm256_cmp_pd(d1, zero, _CMP_NGE_UQ)));
+      if constexpr (FindLine) {
+        // the line's points i .. i + 7, each bit for bit against X[i]
+        const __m256d k0 = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(i)), _mm256_set_pd(3, 2, 1, 0));
+        const __m256d k1 = _mm256_add_pd(k0, _mm256_set1_pd(4.0));
+        const __m256d p0 = _mm256_add_pd(lineStart, _mm256_mul_pd(k0, lineStep));
+        const __m256d p1 = _mm256_add_pd(lineStart, _mm256_mul_pd(k1, lineStep));
+        const __m256i e0 = _mm256_cmpeq_epi64(_mm256_castpd_si256(p0), _mm256_castpd_si256(_mm256_loadu_pd(X + i)));
+        const __m256i e1 = _mm256_cmpeq_epi64(_mm256_castpd_si256(p1), _mm256_castpd_si256(_mm256_loadu_pd(X + i + 4)));
+        offLine = _mm256_or_si256(offLine, _mm256_xor_si256(_mm256_and_si256(e0, e1), _mm256_set1_epi64x(-1)));
+      }
     } else if (FindOrder) {
       const __m256d h0 = _mm256_loadu_pd(X + i), l0 = _mm256_loadu_pd(X + i - 1);
       const __m256d h1 = _mm256_loadu_pd(X + i + 4), l1 = _mm256_loadu_pd(X + i + 3);
@@ -294,7 +324,7 @@ struct TStepsAvx2 {
   }
 };
 
-template <bool Scaled, bool FindOrder>
+template <bool Scaled, bool FindOrder, bool FindLine = false>
 __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_t First, int32_t Last, double St,
                                                          double Sh) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -303,7 +333,14 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
   bool Descending = FindOrder && X[First + 1] < X[First];
   bool Ordered = FindOrder && X[First + 1] >= X[First];
   const __m256d d0 = _mm256_set1_pd(D0);
-  TStepsAvx2<Scaled, FindOrder> S{_mm256_set1_pd(St), _mm256_set1_pd(Sh), zero, inf, d0, d0, inf, inf, zero, zero};
+  const TAbscissaLine Line = FindLine ? AbscissaLineOf(X) : TAbscissaLine{};
+  TStepsAvx2<Scaled, FindOrder, FindLine> S{_mm256_set1_pd(St), _mm256_set1_pd(Sh),
+                                            zero,                inf,
+                                            d0,                  d0,
+                                            inf,                 inf,
+                                            zero,                zero,
+                                            _mm256_set1_pd(Line.Start), _mm256_set1_pd(Line.Step),
+                                            _mm256_setzero_si256()};
   int32_t i = First + 2;
   // Four quarters of the steps read side by side: a single stream from memory
   // keeps too few lines under way to reach its speed. The results do not
@@ -328,6 +365,7 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
     Mx = std::max({Mx, a[k], b[k]});
     Mn = std::min({Mn, c[k], d[k]});
   }
+  const int32_t Tail = i;  // the points the blocks left: the first two and these
   for (; i <= Last; ++i) {
     const double D = Scaled ? (X[i] * St + Sh) - (X[i - 1] * St + Sh) : X[i] - X[i - 1];
     Mx = D > Mx ? D : Mx;
@@ -340,7 +378,12 @@ __attribute__((target("avx2"))) TAbscissaSteps stepsAvx2(const double* X, int32_
     Ordered = false;
     if (!Scaled && !Descending) Descending = !std::is_sorted(X + First, X + Last + 1);
   }
-  return {Mx, Mn, Descending, Ordered};
+  bool OnLine = false;
+  if constexpr (FindLine) {
+    OnLine = Ordered && _mm256_testz_si256(S.offLine, S.offLine) && onLine(X, First, First + 1) &&
+             onLine(X, Tail, Last);
+  }
+  return {Mx, Mn, Descending, Ordered, OnLine};
 }
 
 std::atomic<bool> gUseAvx2{__builtin_cpu_supports("avx2") != 0};
@@ -363,26 +406,28 @@ TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool 
     if (Scaled)
       return FindOrder ? stepsAvx2<true, true>(X, First, Last, Stretch, Shift)
                        : stepsAvx2<true, false>(X, First, Last, Stretch, Shift);
-    return FindOrder ? stepsAvx2<false, true>(X, First, Last, 1.0, 0.0) : stepsAvx2<false, false>(X, First, Last, 1.0, 0.0);
+    return FindOrder ? stepsAvx2<false, true, true>(X, First, Last, 1.0, 0.0)
+                     : stepsAvx2<false, false>(X, First, Last, 1.0, 0.0);
   }
 #endif
 #if defined(__SSE2__)
   if (Scaled)
     return FindOrder ? stepsSse2<true, true>(X, First, Last, Stretch, Shift)
                      : stepsSse2<true, false>(X, First, Last, Stretch, Shift);
-  return FindOrder ? stepsSse2<false, true>(X, First, Last, 1.0, 0.0)
-                   : stepsSse2<false, false>(X, First, Last, 1.0, 0.0);
+  if (!FindOrder) return stepsSse2<false, false>(X, First, Last, 1.0, 0.0);
+  TAbscissaSteps S = stepsSse2<false, true>(X, First, Last, 1.0, 0.0);
 #else
   TAbscissaSteps S = Scaled ? AbscissaStepsOf([&](int32_t i) { return X[i] * Stretch + Shift; }, First, Last)
                             : AbscissaStepsOf([&](int32_t i) { return X[i]; }, First, Last);
-  if (FindOrder) {
-    S.Descending = !std::is_sorted(X + First, X + Last + 1);
-    S.Ordered = true;
-    for (int32_t i = First + 1; i <= Last; ++i)
-      if (!(X[i] - X[i - 1] >= 0.0)) S.Ordered = false;
-  }
-  return S;
+  if (!FindOrder) return S;
+  S.Descending = !std::is_sorted(X + First, X + Last + 1);
+  S.Ordered = true;
+  for (int32_t i = First + 1; i <= Last; ++i)
+    if (!(X[i] - X[i - 1] >= 0.0)) S.Ordered = false;
+  if (Scaled) return S;
 #endif
+  S.OnLine = S.Ordered && onLine(X, First, Last);
+  return S;
 }
 
 bool SortCurvePoints(int32_t Count, TCurveArrayRec& Abscissa, TCurveArrayRec& Values) {

@@ -63,7 +63,18 @@ struct TAbscissaSteps {
   // Found along with Descending: every step X[i] - X[i-1] is a number >= 0 (so no NaN, nor
   // two equal infinities, which a step cannot measure).
   bool Ordered = false;
+  // Found along with Descending on raw abscissae: every X[i] of First..Last is, bit for bit,
+  // the point AbscissaLineAt(X, i) of the line through X[0] and X[1] (an abscissa written as
+  // Start + i * Step reads so); interpolation can then compute its abscissae.
+  bool OnLine = false;
 };
+// Point I of the line through X[0] and X[1] as the scan checks it: X[0] + I * (X[1] - X[0]),
+// the product and the sum rounded apart.
+struct TAbscissaLine {
+  double Start = 0.0, Step = 0.0;
+  double At(int64_t I) const;
+};
+TAbscissaLine AbscissaLineOf(const double* X);
 // X(i) gives abscissa i; four running extremes keep the loop from waiting on
 // itself. Descending is not looked for.
 template <typename XAt>
@@ -88,7 +99,8 @@ TAbscissaSteps AbscissaStepsOf(const XAt& X, int32_t First, int32_t Last) {
 }
 // The same straight from a block, each abscissa taken as X[i] * Stretch + Shift
 // when Scaled, with the same results; with FindOrder Descending and Ordered
-// (of the stored X) are found too.
+// (of the stored X) are found too, and unless Scaled OnLine (X[0] and X[1] must
+// exist, as they do where X is the curve's block).
 TAbscissaSteps AbscissaSteps(const double* X, int32_t First, int32_t Last, bool Scaled, double Stretch, double Shift,
                              bool FindOrder = false);
 // Off: AbscissaSteps keeps to its two-lane kernel even where the processor

@@ -291,28 +291,116 @@ void TCurveDataListBase::relinkShared(const double* Old) {
   }
 }
 
+namespace {
+
+// A zeroed block of Count elements for a curve of the list, made before the
+// program-wide lock is taken (polls while it zeroes).
+TCurveArrayRec zeroedBlock(int32_t Count, bool Complex) {
+  TCurveArrayRec B;
+  B.Count = Count;
+  B.IsComplex = Complex;
+  AllocZeroedValueArray(B);
+  return B;
+}
+
+// Frees the blocks a curve gave up, after the lock.
+struct TBlocksToRelease {
+  TCurveArrayRec A, B, C;
+  ~TBlocksToRelease() {
+    ReleaseValueArray(A);
+    ReleaseValueArray(B);
+    ReleaseValueArray(C);
+  }
+};
+
+// Takes an own block out of a curve's descriptor (its other fields stay).
+TCurveArrayRec takeOwnBlock(TCurveArrayRec& Arr) {
+  TCurveArrayRec Taken;
+  if (Arr.Shared) return Taken;
+  Taken = Arr;
+  Arr.Data = nullptr;
+  Arr.Count = 0;
+  return Taken;
+}
+
+}  // namespace
+
 void TCurveDataListBase::AllocateAll(int32_t Count, bool AIsComplex) {
-  TGlobalLockGuard Lock;
-  if (Curves.Empty()) return;
-  // Many long curves take a while to allocate: a running job may stop between two.
-  if (HasSharedAbscissa()) {
-    AllocSharedAbscissa(Count);
-    for (int32_t i = 0; i < Curves.Count(); ++i) {
-      PollAbort();
-      GetCurve(i)->SetAbscissa(SharedAbscissa, AIsComplex, false);
+  // Zeroing the blocks of many long curves takes long, the first time in a
+  // process far longer (every page is new): the blocks are made before the
+  // program-wide lock is taken, which is held only to hand each one over, so
+  // that nobody waits for it more than a moment. Each curve ends as Init (or,
+  // on the list's abscissa, SetAbscissa) leaves it; a running job may stop
+  // between two curves, those before keeping their new blocks.
+  int32_t N = 0;
+  bool Shared = false;
+  {
+    TGlobalLockGuard Lock;
+    N = Curves.Count();
+    Shared = HasSharedAbscissa();
+  }
+  if (N == 0) return;
+  if (Count < 0) {
+    // Capacities kept (Init's meaning of a negative count): nothing to allocate.
+    TGlobalLockGuard Lock;
+    if (HasSharedAbscissa()) {
+      AllocSharedAbscissa(Count);
+      for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->SetAbscissa(SharedAbscissa, AIsComplex, false);
+    } else {
+      for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->Init(Count, AIsComplex ? 1 : 0);
     }
-  } else {
-    for (int32_t i = 0; i < Curves.Count(); ++i) {
-      PollAbort();
-      GetCurve(i)->Init(Count, AIsComplex ? 1 : 0);
+    return;
+  }
+  if (Shared) {
+    TCurveArrayRec X = zeroedBlock(Count, false);
+    TBlocksToRelease Old;
+    TGlobalLockGuard Lock;
+    Old.A = SharedAbscissa;
+    X.ContinuousPhase = SharedAbscissa.ContinuousPhase;
+    SharedAbscissa = X;
+    relinkShared(Old.A.Data);
+  }
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbort();
+    TBlocksToRelease Old;  // after the lock: declared before it
+    Old.C = zeroedBlock(Count, AIsComplex);
+    if (!Shared) Old.B = zeroedBlock(Count, false);
+    TGlobalLockGuard Lock;
+    if (i >= Curves.Count() || HasSharedAbscissa() != Shared) break;  // the list changed meanwhile
+    TCurveDataGraph* C = GetCurve(i);
+    if (!Shared && C->Abscissa.Shared) {
+      C->Init(Count, AIsComplex ? 1 : 0);  // a curve on another block: its values cleared, as Init does
+      continue;
     }
+    TCurveArrayRec NewValues = Old.C, NewAbscissa = Old.B;
+    Old.A = takeOwnBlock(C->Abscissa);
+    Old.C = takeOwnBlock(C->Values);
+    Old.B = TCurveArrayRec{};
+    // Init or SetAbscissa on empty blocks does all else (derived data, counts,
+    // the kind of values); the blocks follow.
+    if (Shared) {
+      TCurveArrayRec Empty = SharedAbscissa;
+      Empty.Count = 0;
+      C->SetAbscissa(Empty, AIsComplex, false);
+      C->Abscissa.Count = SharedAbscissa.Count;
+    } else {
+      C->Init(0, AIsComplex ? 1 : 0);
+      C->Abscissa.Data = NewAbscissa.Data;
+      C->Abscissa.Count = NewAbscissa.Count;
+    }
+    C->Values.Data = NewValues.Data;
+    C->Values.Count = NewValues.Count;
   }
 }
 
 void TCurveDataListBase::ClearAllValues() {
-  TGlobalLockGuard Lock;
-  if (Curves.Empty()) return;
-  for (int32_t i = 0; i < Curves.Count(); ++i) GetCurve(i)->ClearValues();
+  // A curve at a time under the lock: zeroing all of a big list at once kept
+  // the main thread waiting for tens of milliseconds.
+  for (int32_t i = 0;; ++i) {
+    TGlobalLockGuard Lock;
+    if (i >= Curves.Count()) return;
+    GetCurve(i)->ClearValues();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -767,15 +855,22 @@ bool TCurveDataListBase::AssignInSlices(const TCurveDataListBase& Source) {
   }
   for (size_t i = 0; i < Taken.size(); ++i) {
     PollAbort();
-    TGlobalLockGuard Lock;
-    if (static_cast<size_t>(Source.GetCount()) != Taken.size() || Source.Curves[static_cast<int32_t>(i)] != Taken[i] ||
-        Source.SharedAbscissa.Data != SourceBlock)
-      return false;
-    // As Assign reads each curve: through its stored block.
+    // As Assign reads each curve: through its stored block. Only the writing
+    // of it reads the source and needs the lock; the new curve's blocks are
+    // made and filled after it.
     TQStreamer S = TQStreamer::CreateInMemory();
-    Taken[i]->SaveToStream(S);
+    {
+      TGlobalLockGuard Lock;
+      if (static_cast<size_t>(Source.GetCount()) != Taken.size() ||
+          Source.Curves[static_cast<int32_t>(i)] != Taken[i] || Source.SharedAbscissa.Data != SourceBlock)
+        return false;
+      Taken[i]->SaveToStream(S);
+    }
     S.Rewind();
-    Curves.AddNew<TCurveDataGraph>(Owner)->LoadFromStream(S, false);
+    auto C = std::make_unique<TCurveDataGraph>(Owner);
+    C->LoadFromStream(S, false);
+    TGlobalLockGuard Lock;
+    Curves.Add(std::move(C));
   }
   ApplySharedSettings();
   ContentsTaken();

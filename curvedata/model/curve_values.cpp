@@ -8,6 +8,7 @@
 #include "curvedata/model/curve.h"
 #include "curvedata/model/quantities.h"
 #include "curvedata/model/window_edges.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/utils.h"
 #include "foundation/math/complex.h"
@@ -476,7 +477,9 @@ bool TCurveDataBase::FindExtremum(int32_t From, int32_t To, int32_t& Index, int3
   TComplex V;
   GetDisplayValue(Quantity, From, false, V);
   double Best = V.Re;
+  // A long curve takes a while: a running job may stop meanwhile.
   for (int32_t i = From + 1; i <= To; ++i) {
+    PollAbortAt(i);
     GetDisplayValue(Quantity, i, false, V);
     UpdateExtremum(Mode, i, Index, Best, V.Re);
   }

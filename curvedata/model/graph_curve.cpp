@@ -558,6 +558,15 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out, dou
     const int32_t M = std::min(kBlock, N - B);
     const double* V = Values.Data + Stride * (int64_t{First} + B);
     double* O = Out + B;
+    // The next block's abscissae and values on their way while this one is
+    // weighed: each pass here reads a few kB, too little for the processor's
+    // own prefetch to start, and waited for memory at every block.
+    if (const int32_t Next = std::min(kBlock, N - B - M); Next > 0) {
+      const auto* NX = reinterpret_cast<const char*>(Abscissa.Data + First + B + M);
+      const auto* NV = reinterpret_cast<const char*>(V + Stride * M);
+      for (int64_t b = 0; b < int64_t{Next} * 8; b += 64) __builtin_prefetch(NX + b);
+      for (int64_t b = 0; b < int64_t{Next} * 8 * Stride; b += 64) __builtin_prefetch(NV + b);
+    }
     if (W != nullptr) {
       // GetX straight from the block (the range is checked above)
       const double* XA = Abscissa.Data + First + B;

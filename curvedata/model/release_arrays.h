@@ -3,6 +3,7 @@
 // long curves, or the working vectors of a list job, go to the releasing
 // thread together (see ReleaseInBackground) and do not hold up a stop.
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -51,5 +52,28 @@ void ReleaseVectorsInBackground(std::vector<V>& Vecs) noexcept {
   }
   Vecs.clear();
 }
+
+// Hands the vectors it watches to ReleaseVectorsInBackground when it goes (a
+// job's work vectors, at its end or when it is stopped).
+template <class V>
+class TReleaseOnExit {
+ public:
+  TReleaseOnExit(std::initializer_list<V*> Watched) : Watched_(Watched) {}
+  ~TReleaseOnExit() {
+    std::vector<V> All;
+    try {
+      All.reserve(Watched_.size());
+      for (V* P : Watched_) All.push_back(std::move(*P));
+    } catch (...) {
+      // What was not taken is freed by its owner.
+    }
+    ReleaseVectorsInBackground(All);
+  }
+  TReleaseOnExit(const TReleaseOnExit&) = delete;
+  TReleaseOnExit& operator=(const TReleaseOnExit&) = delete;
+
+ private:
+  std::vector<V*> Watched_;
+};
 
 }  // namespace kelo

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "curvedata/model/graph_curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "curvedata/processing/merge.h"
 #include "curvedata/processing/statistics.h"
 #include "curvedata/processing/unwrap.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "foundation/math/complex.h"
@@ -98,7 +100,10 @@ void alignPhases(const std::vector<const TCurveDataGraph*>& Sources, std::vector
     if (!Used[k].Holds(i)) continue;
     const double Shift = std::trunc((Phases[k][sz(i)] - PhiRef) / 360.0) * 360.0;
     if (Shift != 0.0)
-      for (int32_t j = Used[k].Lo; j <= Used[k].Hi; ++j) Phases[k][sz(j)] -= Shift;
+      for (int32_t j = Used[k].Lo; j <= Used[k].Hi; ++j) {
+        PollAbortAt(int64_t{j} - Used[k].Lo);
+        Phases[k][sz(j)] -= Shift;
+      }
   }
 }
 
@@ -163,6 +168,12 @@ void CalcMeanStdComplex(const TZahlVector& Merged, const std::vector<const TCurv
       return;
     }
     std::vector<TZahlVector> Phases(Sources.size());
+    // Hundreds of megabytes on long curves: freed on the releasing thread, not
+    // in the way of a stop.
+    struct TReleasePhases {
+      std::vector<TZahlVector>& P;
+      ~TReleasePhases() { ReleaseVectorsInBackground(P); }
+    } ReleasePhases{Phases};
     std::vector<TPointSpan> Used(Sources.size());  // the points each phase vector covers
     for (size_t k = 0; k < Sources.size(); ++k) {
       CheckAbscissaUnique(*Sources[k]);

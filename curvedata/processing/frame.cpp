@@ -218,6 +218,12 @@ class Interpolator {
       xmin = C.GetXMin();
       xmax = C.GetXMax();
       if (reader.Windowed) graph = dynamic_cast<const TCurveDataGraph*>(&C);
+      if (n >= 2 && C.KnownOnLine(lineFrom, lineTo)) {
+        line = AbscissaLineOf(x);
+        lineTo = std::min(lineTo, n - 1);
+      } else {
+        lineFrom = 1, lineTo = 0;
+      }
     }
     if (FollowTurns && C.IsComplex() && !C.IsPolarComplex()) findTurns();
   }
@@ -328,6 +334,8 @@ class Interpolator {
   const TCurveDataGraph* graph = nullptr;  // weighs the points of a window's edges at once
   std::vector<double> edge;                // their values: points edgeFrom .. edgeFrom + size - 1
   int32_t edgeFrom = 0;
+  TAbscissaLine line;  // points lineFrom .. lineTo lie on it (see TInterpBlocks)
+  int32_t lineFrom = 1, lineTo = 0;
   bool fast = false;
   const double* x = nullptr;
   int32_t n = 0;
@@ -362,6 +370,10 @@ struct TInterpBlocks {
   // ... else from Edge (points EdgeFrom .. EdgeTo - 1).
   const double* Edge;
   int32_t EdgeFrom, EdgeTo;
+  // Points LineFrom .. LineTo lie on the line Start + i * Step (bit for bit):
+  // their abscissae are computed, not read (none where LineFrom > LineTo).
+  int32_t LineFrom, LineTo;
+  double LineStart, LineStep;
 };
 
 // GCC 12 takes the placeholder some of these intrinsics pass for their unused
@@ -403,13 +415,25 @@ __attribute__((target("avx512f"))) inline __m512d blockValues(const double* V, i
   }
 }
 
-// Unit as above; Scaled: the samples are multiplied by K.Scale.
-template <int Values, bool Windowed, bool Unit, bool Scaled>
+// Abscissae J .. J + 7: loaded, or computed on the line (Jv: J .. J + 7 as doubles).
+template <bool Line>
+__attribute__((target("avx512f"))) inline __m512d blockAbscissae(const double* X, int32_t J, __m512d Jv,
+                                                                  __m512d LineStart, __m512d LineStep) {
+  if constexpr (Line) return _mm512_add_pd(LineStart, _mm512_mul_pd(Jv, LineStep));
+  return _mm512_loadu_pd(X + J);
+}
+
+// Unit as above; Scaled: the samples are multiplied by K.Scale; Line: the
+// abscissae are the line's points (K.LineFrom .. K.LineTo), computed: the
+// blocks then read half the memory.
+template <int Values, bool Windowed, bool Unit, bool Scaled, bool Line>
 __attribute__((target("avx512f"))) int32_t interiorLoop(const TInterpBlocks& K, int32_t I, int32_t Stop,
                                                           int32_t& Cursor, double* Work) {
   const double* X = K.X;
   const double* V = K.V;
-  const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
+  // the blocks' loads stay in the curve, their abscissae on the line
+  const int32_t last = Line ? std::min(K.N - 16, K.LineTo - 8) : K.N - 16;
+  const __m512d lineStart = _mm512_set1_pd(K.LineStart), lineStep = _mm512_set1_pd(K.LineStep);
   const __m512d dx = _mm512_set1_pd(K.Dx), start = _mm512_set1_pd(K.Start);
   const __m512d lo = _mm512_set1_pd(K.Lo), hi = _mm512_set1_pd(K.Hi);
   const __m512d factor = _mm512_set1_pd(K.Factor), offset = _mm512_set1_pd(K.Offset);
@@ -418,14 +442,17 @@ __attribute__((target("avx512f"))) int32_t interiorLoop(const TInterpBlocks& K, 
   const __m512d eight = _mm512_set1_pd(8.0);
   __m512d iv = _mm512_add_pd(_mm512_set1_pd(double(I)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
   int32_t j = Cursor + 1;
-  if (I + 8 <= Stop && j >= 0 && j <= last) {
-    __m512d xa = _mm512_loadu_pd(X + j), va = blockValues<Values, Unit>(V, j, factor, offset, even);
+  if (I + 8 <= Stop && j >= (Line ? K.LineFrom : 0) && j <= last) {
+    __m512d jv = _mm512_add_pd(_mm512_set1_pd(double(j)), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+    __m512d xa = blockAbscissae<Line>(X, j, jv, lineStart, lineStep);
+    __m512d va = blockValues<Values, Unit>(V, j, factor, offset, even);
     for (;;) {
       // a page ahead: the processor's own prefetch stops at every page boundary
-      _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
+      if constexpr (!Line) _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
       if constexpr (Values == iv_Real) _mm_prefetch(reinterpret_cast<const char*>(V + j + 512), _MM_HINT_T0);
       const __m512d x = _mm512_add_pd(start, _mm512_mul_pd(iv, dx));
-      const __m512d xb = _mm512_loadu_pd(X + j + 8);
+      jv = _mm512_add_pd(jv, eight);
+      const __m512d xb = blockAbscissae<Line>(X, j + 8, jv, lineStart, lineStep);
       const __m512d x1 = xa, x2 = shifted(xa, xb);
       __mmask8 ok = _mm512_cmp_pd_mask(x1, x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(x, x2, _CMP_LT_OQ);
       if constexpr (Windowed) ok &= _mm512_cmp_pd_mask(x1, lo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x2, hi, _CMP_LE_OQ);
@@ -453,10 +480,18 @@ int32_t withFactorAndScale(const TInterpBlocks& K, TRun&& Run) {
   return Scaled ? Run(std::false_type{}, std::true_type{}) : Run(std::false_type{}, std::false_type{});
 }
 
+// Whether the blocks from Cursor on read abscissae of the line.
+inline bool onLineFrom(const TInterpBlocks& K, int32_t Cursor) {
+  return K.LineFrom <= Cursor + 1 && Cursor + 1 <= K.LineTo - 8;
+}
+
 template <int Values, bool Windowed>
 int32_t interiorBlocks(const TInterpBlocks& K, int32_t I, int32_t Stop, int32_t& Cursor, double* Work) {
+  const bool Line = onLineFrom(K, Cursor);
   return withFactorAndScale<Values>(K, [&](auto Unit, auto Scaled) {
-    return interiorLoop<Values, Windowed, decltype(Unit)::value, decltype(Scaled)::value>(K, I, Stop, Cursor, Work);
+    constexpr bool U = decltype(Unit)::value, S = decltype(Scaled)::value;
+    return Line ? interiorLoop<Values, Windowed, U, S, true>(K, I, Stop, Cursor, Work)
+                : interiorLoop<Values, Windowed, U, S, false>(K, I, Stop, Cursor, Work);
   });
 }
 
@@ -492,13 +527,23 @@ __attribute__((target("avx2"))) inline TEight eightValues(const double* V, int32
   return {fourValues<Values, Unit>(V, J, factor, offset), fourValues<Values, Unit>(V, J + 4, factor, offset)};
 }
 
-// Unit as above; Scaled: the samples are multiplied by K.Scale.
-template <int Values, bool Windowed, bool Unit, bool Scaled>
+// Abscissae J .. J + 3: loaded, or computed on the line (Jv + Plus: J .. J + 3 as doubles).
+template <bool Line>
+__attribute__((target("avx2"))) inline __m256d fourAbscissae(const double* X, int32_t J, __m256d Jv, double Plus,
+                                                             __m256d LineStart, __m256d LineStep) {
+  if constexpr (Line) return _mm256_add_pd(LineStart, _mm256_mul_pd(_mm256_add_pd(Jv, _mm256_set1_pd(Plus)), LineStep));
+  return _mm256_loadu_pd(X + J);
+}
+
+// Unit, Scaled and Line as above.
+template <int Values, bool Windowed, bool Unit, bool Scaled, bool Line>
 __attribute__((target("avx2"))) int32_t interiorLoopAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop,
                                                           int32_t& Cursor, double* Work) {
   const double* X = K.X;
   const double* V = K.V;
-  const int32_t last = K.N - 16;  // the blocks' loads stay in the curve
+  // the blocks' loads stay in the curve, their abscissae on the line
+  const int32_t last = Line ? std::min(K.N - 16, K.LineTo - 8) : K.N - 16;
+  const __m256d lineStart = _mm256_set1_pd(K.LineStart), lineStep = _mm256_set1_pd(K.LineStep);
   const __m256d dx = _mm256_set1_pd(K.Dx), start = _mm256_set1_pd(K.Start);
   const __m256d factor = _mm256_set1_pd(K.Factor), offset = _mm256_set1_pd(K.Offset);
   const __m256d hi = _mm256_set1_pd(K.Hi);
@@ -509,16 +554,19 @@ __attribute__((target("avx2"))) int32_t interiorLoopAvx2(const TInterpBlocks& K,
   int32_t j = Cursor + 1;
   // With every lane in its interval the points rise from block to block: the
   // first block's first point tells whether all lie at or above the window's Lo.
-  if (I + 8 <= Stop && j >= 0 && j <= last && (!Windowed || X[j] >= K.Lo)) {
+  if (I + 8 <= Stop && j >= (Line ? K.LineFrom : 0) && j <= last && (!Windowed || X[j] >= K.Lo)) {
     TEight va = eightValues<Values, Unit>(V, j, factor, offset);
+    __m256d jv = _mm256_add_pd(_mm256_set1_pd(double(j)), _mm256_set_pd(3, 2, 1, 0));
     for (;;) {
       // a page ahead: the processor's own prefetch stops at every page boundary
-      _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
+      if constexpr (!Line) _mm_prefetch(reinterpret_cast<const char*>(X + j + 512), _MM_HINT_T0);
       if constexpr (Values == iv_Real) _mm_prefetch(reinterpret_cast<const char*>(V + j + 512), _MM_HINT_T0);
       const __m256d xLo = _mm256_add_pd(start, _mm256_mul_pd(ivLo, dx));
       const __m256d xHi = _mm256_add_pd(start, _mm256_mul_pd(ivHi, dx));
-      const __m256d x0 = _mm256_loadu_pd(X + j), x1 = _mm256_loadu_pd(X + j + 1);
-      const __m256d x4 = _mm256_loadu_pd(X + j + 4), x5 = _mm256_loadu_pd(X + j + 5);
+      const __m256d x0 = fourAbscissae<Line>(X, j, jv, 0.0, lineStart, lineStep);
+      const __m256d x1 = fourAbscissae<Line>(X, j + 1, jv, 1.0, lineStart, lineStep);
+      const __m256d x4 = fourAbscissae<Line>(X, j + 4, jv, 4.0, lineStart, lineStep);
+      const __m256d x5 = fourAbscissae<Line>(X, j + 5, jv, 5.0, lineStart, lineStep);
       // every lane in its interval, one test for all eight
       __m256d ok = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x0, xLo, _CMP_LE_OQ), _mm256_cmp_pd(xLo, x1, _CMP_LT_OQ)),
                                  _mm256_and_pd(_mm256_cmp_pd(x4, xHi, _CMP_LE_OQ), _mm256_cmp_pd(xHi, x5, _CMP_LT_OQ)));
@@ -536,6 +584,7 @@ __attribute__((target("avx2"))) int32_t interiorLoopAvx2(const TInterpBlocks& K,
       _mm256_storeu_pd(Work + I, vLo);
       _mm256_storeu_pd(Work + I + 4, vHi);
       I += 8, j += 8, ivLo = _mm256_add_pd(ivLo, eight), ivHi = _mm256_add_pd(ivHi, eight);
+      jv = _mm256_add_pd(jv, eight);
       va = vb;
       if (!(I + 8 <= Stop && j <= last)) break;
     }
@@ -547,9 +596,11 @@ __attribute__((target("avx2"))) int32_t interiorLoopAvx2(const TInterpBlocks& K,
 // Eight samples a step with AVX2, in two halves of four lanes.
 template <int Values, bool Windowed>
 int32_t interiorBlocksAvx2(const TInterpBlocks& K, int32_t I, int32_t Stop, int32_t& Cursor, double* Work) {
+  const bool Line = onLineFrom(K, Cursor);
   return withFactorAndScale<Values>(K, [&](auto Unit, auto Scaled) {
-    return interiorLoopAvx2<Values, Windowed, decltype(Unit)::value, decltype(Scaled)::value>(K, I, Stop, Cursor,
-                                                                                             Work);
+    constexpr bool U = decltype(Unit)::value, S = decltype(Scaled)::value;
+    return Line ? interiorLoopAvx2<Values, Windowed, U, S, true>(K, I, Stop, Cursor, Work)
+                : interiorLoopAvx2<Values, Windowed, U, S, false>(K, I, Stop, Cursor, Work);
   });
 }
 
@@ -611,7 +662,8 @@ void Interpolator::ReSamples(const TTransformPrep& P, int32_t B, int32_t E, doub
   if (samplerLanes() != 0 && x != nullptr && reader.Data != nullptr && !reader.Complex) {
     TInterpBlocks K{x,       n,           xmin,           xmax,   P.Range.Min,    P.Range.Max,           P.Start,
                     P.Dx,    1e-9 * P.Dx, Scale,          reader.Data, reader.Complex, reader.Windowed, reader.Factor,
-                    reader.Offset, reader.Unweighted.Min, reader.Unweighted.Max, nullptr, 0, 0};
+                    reader.Offset, reader.Unweighted.Min, reader.Unweighted.Max, nullptr, 0, 0,
+                    lineFrom,      lineTo,  line.Start,     line.Step};
     // Edge values are asked of the curve for this many points at a time.
     constexpr int32_t kEdgeRun = 4096;
     int32_t i = B;
@@ -1097,7 +1149,7 @@ TStepStats keptStepStats(const TCurveDataBase& Curve, const TCurveDataBase::TSte
   TStepStats S{};
   if (Curve.FindStepStats(Key, S.Max, S.Min)) return S;
   S = stepStats(X, Key.First, Key.Last, FindOrder);
-  Curve.KeepStepStats(Key, S.Max, S.Min, false, FindOrder && S.Ordered);
+  Curve.KeepStepStats(Key, S.Max, S.Min, false, FindOrder && S.Ordered, FindOrder && S.OnLine);
   return S;
 }
 
@@ -1470,7 +1522,10 @@ void CheckAbscissaUnique(const TCurveDataGraph& Curve) {
   const int32_t C = Curve.GetPointCount();
   if (C >= 2) {
     MinStep = std::fabs(Curve.GetX(1) - Curve.GetX(0));
-    for (int32_t i = 2; i < C; ++i) MinStep = std::min(MinStep, std::fabs(Curve.GetX(i) - Curve.GetX(i - 1)));
+    for (int32_t i = 2; i < C; ++i) {
+      PollAbortAt(i);  // a long curve takes a while: a running job may stop meanwhile
+      MinStep = std::min(MinStep, std::fabs(Curve.GetX(i) - Curve.GetX(i - 1)));
+    }
   }
   if (SameValueRel(1e-12, MinStep, 0.0))
     throw Exception("Abscissa non-unique in \"" + Curve.GetLegend() + "\". Please, refer to help.");

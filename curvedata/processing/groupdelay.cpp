@@ -40,7 +40,10 @@ int32_t pointsUpTo(const TCurveDataBase& C, double XMax) {
 void scatterRising(const TCurveDataBase& C, int32_t N, const TZahlVector& Rising, TZahlVector& Out) {
   const size_t Need = sz(std::max(C.RisingPoint(0), C.RisingPoint(N - 1))) + 1;
   if (Out.size() < Need) ResizePolled(Out, Need);
-  for (int32_t k = 0; k < N; ++k) Out[sz(C.RisingPoint(k))] = Rising[sz(k)];
+  for (int32_t k = 0; k < N; ++k) {
+    PollAbortAt(k);
+    Out[sz(C.RisingPoint(k))] = Rising[sz(k)];
+  }
 }
 
 // Slope at X[a] of the polynomial through the points a, a + s, a + 2 s, a + 3 s
@@ -63,12 +66,14 @@ double endSlope(int32_t N, const TZahlVector& X, const TZahlVector& Y, int32_t a
 }
 
 // Slopes at the points of the cubic spline through (X, Y): the left end of
-// each interval, and the right end of the last one for the last point. Its
-// ends take the slope of the cubic through the four end points: a natural end
-// (no bend) is off where the phase still bends there, 3 % of the delay at the
-// top of a 1/12-octave grid.
-void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVector& Work, TZahlVector& D) {
-  if (N > 2)
+// each interval, and the right end of the last one for the last point. Natural
+// ends (no bend) where the phasor moves little from point to point; otherwise
+// the ends take the slope of the cubic through the four end points: a natural
+// end is off where the phase still bends there, 3 % of the delay at the top of
+// a 1/12-octave grid.
+void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, bool Natural, TZahlVector& Work,
+                  TZahlVector& D) {
+  if (N > 2 && !Natural)
     SplineSecondDerivatives(N, X, Y, false, endSlope(N, X, Y, 0, 1), false, endSlope(N, X, Y, N - 1, -1), Work);
   else
     SplineSecondDerivatives(N, X, Y, true, 0.0, true, 0.0, Work);
@@ -85,33 +90,124 @@ void splineSlopes(int32_t N, const TZahlVector& X, const TZahlVector& Y, TZahlVe
   D[sz(N - 1)] = Last;
 }
 
+// Whether the N abscissae can lie on a grid printed with few digits: not when
+// they lie on one uniform grid to the last bits (a transform's frequencies),
+// nor when a long curve strays from the straight line between its ends by a
+// quarter of its span (a uniform grid printed so stays within a few per cent
+// of it; geometric ones are looked for in tables of up to 2^18 points). Their
+// digits then need no reading.
+bool mayBePrinted(int32_t N, const TZahlVector& Raw) {
+  const double Step = (Raw[sz(N - 1)] - Raw[0]) / (N - 1);
+  const double Largest = std::max(std::fabs(Raw[0]), std::fabs(Raw[sz(N - 1)]));
+  const bool Long = N - (Raw[0] == 0.0 ? 1 : 0) > (1 << 18);
+  double Off = 0.0;
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    const double D = std::fabs(Raw[sz(i)] - (Raw[0] + Step * i));
+    if (!(D <= Off)) Off = D;  // a NaN stays
+    if (Long && !(Off <= 0.25 * Largest)) return false;
+  }
+  return !(Off <= 1e-13 * Largest);
+}
+
 // Frequencies printed with few digits ("20.3", or whole hertz) make the steps
 // of a log grid differ by tens of per cent, and the slopes with them: where
 // the points lie on one grid within their rounding, the slopes are taken on
 // the grid's own positions. X: the scaled abscissae of the N points, rising.
-void onPrintedGrid(const TCurveDataBase& C, int32_t N, bool Falling, TZahlVector& X) {
-  if (Falling) return;
-  std::vector<double> Raw(sz(N)), Grid(sz(N));
-  for (int32_t i = 0; i < N; ++i) Raw[sz(i)] = C.GetRawX(i);
-  if (!PrintedGridPositions(Raw.data(), N, Grid.data())) return;
-  for (int32_t i = 0; i < N; ++i) X[sz(i)] = C.ScaleX(Grid[sz(i)]);
+// True when it moved them.
+bool onPrintedGrid(const TCurveDataBase& C, int32_t N, bool Falling, TZahlVector& X) {
+  if (Falling || N < 8) return false;
+  TZahlVector Raw, Grid;
+  const TReleaseOnExit<TZahlVector> Release{&Raw, &Grid};
+  ResizePolled(Raw, sz(N));
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    Raw[sz(i)] = C.GetRawX(i);
+  }
+  if (!mayBePrinted(N, Raw)) return false;
+  ResizePolled(Grid, sz(N));
+  // the digits are read chunk by chunk, with an abort check before each
+  const TChunkRunner Polled = [](size_t Count, const std::function<void(size_t)>& Job) {
+    for (size_t K = 0; K < Count; ++K) {
+      PollAbort();
+      Job(K);
+    }
+  };
+  if (!PrintedGridPositions(Raw.data(), N, Grid.data(), Polled)) return false;
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    X[sz(i)] = C.ScaleX(Grid[sz(i)]);
+  }
+  return true;
 }
 
 // The step a phase was printed to (1, 0.1, 0.01 or 0.001 degrees) where all N
-// phases in degrees lie on its multiples, else 0. Files print it to a decimal
-// or two; the steps of the rounding then make most of the slope between close
-// points (0.1 degrees at 1/48 octave took the delay at 20 Hz 48 % off).
-double phaseQuantum(int32_t N, const double* Deg) {
+// phases in degrees (DegAt(i)) lie on its multiples, else 0. Files print it to
+// a decimal or two; the steps of the rounding then make most of the slope
+// between close points (0.1 degrees at 1/48 octave took the delay at 20 Hz
+// 48 % off).
+template <class DegreesAt>
+double phaseQuantum(int32_t N, const DegreesAt& DegAt) {
   if (N < 8) return 0.0;
   for (double Q : {1.0, 0.1, 0.01, 0.001}) {
     bool On = true;
     for (int32_t i = 0; i < N && On; ++i) {
-      const double K = Deg[i] / Q;
+      PollAbortAt(i);
+      const double K = DegAt(i) / Q;
       On = std::fabs(K - std::round(K)) <= 1e-6 && std::fabs(K) < 1e9;
     }
     if (On) return Q;
   }
   return 0.0;
+}
+
+// True when the N phases (DegAt(i), whole turns apart or continuous) lie on
+// a printed step whose rounding is at least a tenth of some step of the phase
+// between neighbouring points: there the rounding makes much of the slope. A
+// phase that was computed lies on such a step by chance only (a delay of round
+// figures on a grid of round steps) and then turns by far more than it.
+template <class DegreesAt>
+bool roundingMatters(int32_t N, const DegreesAt& DegAt) {
+  const double Q = phaseQuantum(N, DegAt);
+  if (Q == 0.0) return false;
+  double Prev = DegAt(0);
+  for (int32_t i = 1; i < N; ++i) {
+    PollAbortAt(i);
+    const double P = DegAt(i);
+    if (std::fabs(std::remainder(P - Prev, 360.0)) <= 5.0 * Q) return true;
+    Prev = P;
+  }
+  return false;
+}
+
+// True when every step between neighbouring points of usable magnitude turns
+// the phase by at most an eighth of a turn. The splines through the real and
+// imaginary parts then follow the phasor (a pure delay within 0.25 % away from
+// the ends); beyond, a delay at the top of a sparse log grid came out 6 % off
+// at 100 degrees a point, and the spline through the phase takes over.
+bool turnsLittle(int32_t N, const TZahlVector& Re, const TZahlVector& Im) {
+  double Pr = 0.0, Pm = 0.0;
+  bool Have = false;
+  for (int32_t i = 0; i < N; ++i) {
+    PollAbortAt(i);
+    const double r = Re[sz(i)], m = Im[sz(i)];
+    if (!(r * r + m * m > 1e-30) || !std::isfinite(r) || !std::isfinite(m)) {
+      Have = false;
+      continue;
+    }
+    // scaled down, so that the products of values near the largest doubles stay finite
+    const double A = std::max(std::fabs(r), std::fabs(m)), u = r / A, w = m / A;
+    if (Have) {
+      // z conj(z_prev): within an eighth of a turn when its real part is
+      // positive and at least as large as its imaginary part
+      const double C = u * Pr + w * Pm, S = w * Pr - u * Pm;
+      if (!(C > 0.0 && std::fabs(S) <= C)) return false;
+    }
+    Pr = u;
+    Pm = w;
+    Have = true;
+  }
+  return true;
 }
 
 // Y (N points over the rising X) replaced by the smoothest cubic spline that
@@ -243,11 +339,16 @@ void smoothLocally(int32_t N, const TZahlVector& X, TZahlVector& Y, double R) {
 // left. B may be null.
 int32_t mergeRepeated(int32_t N, TZahlVector& X, TZahlVector& A, TZahlVector* B, std::vector<int32_t>& Map) {
   int32_t M = 0;
-  for (int32_t i = 1; i < N && M == 0; ++i)
+  for (int32_t i = 1; i < N && M == 0; ++i) {
+    PollAbortAt(i);
     if (X[sz(i)] == X[sz(i - 1)]) M = i;
+  }
   if (M == 0) return N;
   Map.resize(sz(N));
-  for (int32_t i = 0; i < M; ++i) Map[sz(i)] = i;
+  for (int32_t i = 0; i < M; ++i) {
+    PollAbortAt(i);
+    Map[sz(i)] = i;
+  }
   --M;  // the point the first repetition joins
   int32_t Count = 1;
   for (int32_t i = M + 1; i <= N; ++i) {
@@ -275,7 +376,10 @@ int32_t mergeRepeated(int32_t N, TZahlVector& X, TZahlVector& A, TZahlVector* B,
 // Every point takes the delay of its merged point (Map[i] <= i).
 void spreadMerged(int32_t N, const std::vector<int32_t>& Map, TZahlVector& Delay) {
   if (Map.empty()) return;
-  for (int32_t i = N - 1; i >= 0; --i) Delay[sz(i)] = Delay[sz(Map[sz(i)])];
+  for (int32_t i = N - 1; i >= 0; --i) {
+    PollAbortAt(i);
+    Delay[sz(i)] = Delay[sz(Map[sz(i)])];
+  }
 }
 
 // Appends the delays of the slice, interpolating at the range's edges.
@@ -375,6 +479,10 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
   TZahlVector Rising;
   TZahlVector& Delay = Falling ? Rising : Out;
   TZahlVector X, Re, Im, Y2Re, Y2Im;
+  std::vector<int32_t> Map, Invalid;
+  // handed back off this thread at the end, or when the job is stopped
+  const TReleaseOnExit<TZahlVector> Release{&Rising, &X, &Re, &Im, &Y2Re, &Y2Im};
+  const TReleaseOnExit<std::vector<int32_t>> ReleaseIndices{&Map, &Invalid};
   // Big blocks are cleared between abort checks.
   ResizePolled(X, sz(N));
   ResizePolled(Re, sz(N));
@@ -388,39 +496,22 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     Re[sz(i)] = V.Re;
     Im[sz(i)] = V.Im;
   }
-  onPrintedGrid(Curve, N, Falling, X);
-  std::vector<int32_t> Map;
+  // Real values, and complex ones whose phasor turns little from point to
+  // point, take the splines through the real and imaginary parts; the phase
+  // of sparse points (a flight time at the top of a log grid), a phase printed
+  // to a step that makes much of its slope and frequencies printed with few
+  // digits take the splines through the phase.
+  bool Parts = !Curve.IsComplex();
+  if (!Parts) {
+    const auto DegAt = [&](int32_t i) { return std::atan2(Im[sz(i)], Re[sz(i)]) / kDegToRad; };
+    Parts = turnsLittle(N, Re, Im) && !roundingMatters(N, DegAt);
+    if (onPrintedGrid(Curve, N, Falling, X)) Parts = false;
+  }
   const int32_t Total = N;
   N = mergeRepeated(N, X, Re, &Im, Map);
   if (N < 2) throw Exception(SNoValuesToProcess);
-  // the step the phases were printed to, read before the rotation below
-  double Quantum = 0.0;
-  if (Curve.IsComplex()) {
-    std::vector<double> Deg(sz(N));
-    for (int32_t i = 0; i < N; ++i) Deg[sz(i)] = std::atan2(Im[sz(i)], Re[sz(i)]) / kDegToRad;
-    Quantum = phaseQuantum(N, Deg.data());
-  }
-  // The splines follow the parts with the mean delay taken out, which is added
-  // back below: a cubic does not follow a phase that turns by tens of degrees
-  // from point to point (a flight time on a log grid), but the rest of it.
-  const double Tau = MeanPhaseDelay(N, X.data(), Re.data(), Im.data());
-  if (Tau != 0.0) {
-    for (int32_t i = 0; i < N; ++i) {
-      PollAbortAt(i);
-      const double W = kTwoPi * X[sz(i)] * Tau, c = std::cos(W), s = std::sin(W);
-      const double r = Re[sz(i)], m = Im[sz(i)];
-      Re[sz(i)] = r * c - m * s;
-      Im[sz(i)] = r * s + m * c;
-    }
-  }
   if (Delay.size() < sz(Total)) ResizePolled(Delay, sz(Total));
 
-  // The spline runs through the phase of the points of usable magnitude,
-  // each step taken the shorter way round (with the mean delay out, steps stay
-  // well within half a turn): the delay depends on the phase alone, and a level
-  // that falls by tens of dB over a few points (a low-pass rolling off at the
-  // top of a log grid) bends the parts far more than the phase turns.
-  std::vector<int32_t> Invalid;
   int32_t FirstValid = -1, LastValid = -1;
   for (int32_t i = 0; i < N; ++i) {
     PollAbortAt(i);
@@ -433,10 +524,56 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     }
   }
   const int32_t Usable = N - static_cast<int32_t>(Invalid.size());
-  if (Usable >= 2 && Curve.IsComplex()) {
-    // Without points of zero magnitude X and Re serve as the spline's arrays;
-    // else the valid points are gathered (X stays for the filling below).
+  if (Parts) {
+    // Natural splines through the parts; the slope at the left end of each
+    // interval, for the last point at the right end of the last one.
+    SplineSecondDerivatives(N, X, Re, true, 0.0, true, 0.0, Y2Re);
+    SplineSecondDerivatives(N, X, Im, true, 0.0, true, 0.0, Y2Im);
+    for (int32_t i = 0; i < N; ++i) {
+      PollAbortAt(i);
+      const bool LastPoint = i == N - 1;
+      const size_t a = LastPoint ? sz(N - 2) : sz(i), b = a + 1;
+      const double h = X[b] - X[a];
+      const double dr = LastPoint ? (Re[b] - Re[a]) / h + h * (Y2Re[a] / 6.0 + Y2Re[b] / 3.0)
+                                  : (Re[b] - Re[a]) / h - h * (Y2Re[a] / 3.0 + Y2Re[b] / 6.0);
+      const double dm = LastPoint ? (Im[b] - Im[a]) / h + h * (Y2Im[a] / 6.0 + Y2Im[b] / 3.0)
+                                  : (Im[b] - Im[a]) / h - h * (Y2Im[a] / 3.0 + Y2Im[b] / 6.0);
+      const double r = Re[sz(i)], m = Im[sz(i)];
+      const double M2 = r * r + m * m;
+      // -(r m' - m r') / (2 pi M^2) on the unit phasor: no cancellation into
+      // huge quotients for small values, and the magnitude of values near the
+      // largest doubles taken without squaring them.
+      const double M = std::isfinite(M2) ? std::sqrt(M2) : std::hypot(r, m);
+      Delay[sz(i)] = M2 > 1e-30 ? -((r / M) * dm - (m / M) * dr) / (kTwoPi * M) : -(dm - dr) / kTwoPi;
+    }
+  } else if (Usable >= 2 && Curve.IsComplex()) {
+    // the step the phases were printed to, read before the rotation below
+    const double Quantum =
+        phaseQuantum(N, [&](int32_t i) { return std::atan2(Im[sz(i)], Re[sz(i)]) / kDegToRad; });
+    // The spline follows the phase with the mean delay taken out, which is
+    // added back below: a cubic does not follow a phase that turns by tens of
+    // degrees from point to point (a flight time on a log grid), but the rest
+    // of it.
+    const double Tau = MeanPhaseDelay(N, X.data(), Re.data(), Im.data());
+    if (Tau != 0.0) {
+      for (int32_t i = 0; i < N; ++i) {
+        PollAbortAt(i);
+        const double W = kTwoPi * X[sz(i)] * Tau, c = std::cos(W), s = std::sin(W);
+        const double r = Re[sz(i)], m = Im[sz(i)];
+        Re[sz(i)] = r * c - m * s;
+        Im[sz(i)] = r * s + m * c;
+      }
+    }
+    // The spline runs through the phase of the points of usable magnitude,
+    // each step taken the shorter way round (with the mean delay out, steps
+    // stay well within half a turn): the delay depends on the phase alone, and
+    // a level that falls by tens of dB over a few points (a low-pass rolling
+    // off at the top of a log grid) bends the parts far more than the phase
+    // turns. Without points of zero magnitude X and Re serve as the spline's
+    // arrays; else the valid points are gathered (X stays for the filling
+    // below).
     TZahlVector Xv, Pv;
+    const TReleaseOnExit<TZahlVector> ReleaseGathered{&Xv, &Pv};
     const bool Gather = !Invalid.empty();
     if (Gather) {
       ResizePolled(Xv, sz(Usable));
@@ -461,7 +598,7 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
     }
     smoothLocally(Usable, Xs, Ph, 0.5 * Quantum * kDegToRad);
     TZahlVector& D = Y2Re;
-    splineSlopes(Usable, Xs, Ph, Y2Re, D);
+    splineSlopes(Usable, Xs, Ph, false, Y2Re, D);
     for (int32_t i = 0, k = 0; i < N; ++i) {
       PollAbortAt(i);
       if (Gather && !(Re[sz(i)] * Re[sz(i)] + Im[sz(i)] * Im[sz(i)] > 1e-30)) continue;
@@ -469,25 +606,24 @@ void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Out, double
       ++k;
     }
   } else {
-    // Real values (whose sign flips are no turns of a phase) and a single point
-    // of usable magnitude: the splines through the parts as they are.
+    // A single point of usable magnitude among points that turn far or were
+    // printed: the splines through the parts as they are.
     TZahlVector& DR = Y2Re;
     TZahlVector& DM = Y2Im;
-    splineSlopes(N, X, Re, Y2Re, DR);
-    splineSlopes(N, X, Im, Y2Im, DM);
+    splineSlopes(N, X, Re, false, Y2Re, DR);
+    splineSlopes(N, X, Im, false, Y2Im, DM);
     for (int32_t i = 0; i < N; ++i) {
       PollAbortAt(i);
       const double r = Re[sz(i)], m = Im[sz(i)];
       const double M2 = r * r + m * m;
-      // -(r m' - m r') / (2 pi M^2) on the unit phasor: no overflow for large
-      // values, no cancellation into huge quotients for small ones.
-      const double M = std::sqrt(M2);
-      Delay[sz(i)] = M2 > 1e-30 ? Tau - ((r / M) * DM[sz(i)] - (m / M) * DR[sz(i)]) / (kTwoPi * M)
+      const double M = std::isfinite(M2) ? std::sqrt(M2) : std::hypot(r, m);
+      Delay[sz(i)] = M2 > 1e-30 ? -((r / M) * DM[sz(i)] - (m / M) * DR[sz(i)]) / (kTwoPi * M)
                                 : -(DM[sz(i)] - DR[sz(i)]) / kTwoPi;
     }
   }
   // Invalid points take the delay of their valid neighbours, run by run.
   for (size_t q = 0; FirstValid >= 0 && q < Invalid.size();) {
+    PollAbortAt(static_cast<int64_t>(q));
     size_t e = q;
     while (e + 1 < Invalid.size() && Invalid[e + 1] == Invalid[e] + 1) ++e;
     const int32_t Next = Invalid[e] + 1;  // the valid point after the run
@@ -512,6 +648,9 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
   TZahlVector Rising;
   TZahlVector& Delay = Falling ? Rising : Out;
   TZahlVector X, Phi, Work, D;
+  std::vector<int32_t> Map;
+  const TReleaseOnExit<TZahlVector> Release{&Rising, &X, &Phi, &Work, &D};
+  const TReleaseOnExit<std::vector<int32_t>> ReleaseMap{&Map};
   ResizePolled(X, sz(N));
   ResizePolled(Phi, sz(N));
   TComplex V;
@@ -522,18 +661,26 @@ void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Out, double X
     Curve.GetScaledValue(P, true, V);
     Phi[sz(i)] = V.Im * kDegToRad;
   }
-  onPrintedGrid(Curve, N, Falling, X);
-  std::vector<int32_t> Map;
+  // The natural spline through the phase where it turns little from point to
+  // point; a phase printed to a step that makes much of its slope, frequencies
+  // printed with few digits and a phase turning far between sparse points
+  // take the smoothest phase within the rounding and ends that bend with it.
+  const auto DegAt = [&](int32_t i) { return Phi[sz(i)] / kDegToRad; };
+  bool Natural = !roundingMatters(N, DegAt);
+  for (int32_t i = 1; i < N && Natural; ++i) {
+    PollAbortAt(i);
+    Natural = std::fabs(Phi[sz(i)] - Phi[sz(i - 1)]) <= 0.25 * std::numbers::pi;
+  }
+  if (onPrintedGrid(Curve, N, Falling, X)) Natural = false;
   const int32_t M = mergeRepeated(N, X, Phi, nullptr, Map);
   if (M < 2) throw Exception(SNoValuesToProcess);
-  {
-    std::vector<double> Deg(sz(M));
-    for (int32_t i = 0; i < M; ++i) Deg[sz(i)] = Phi[sz(i)] / kDegToRad;
-    smoothLocally(M, X, Phi, 0.5 * phaseQuantum(M, Deg.data()) * kDegToRad);
-  }
-  splineSlopes(M, X, Phi, Work, D);
+  if (!Natural) smoothLocally(M, X, Phi, 0.5 * phaseQuantum(M, DegAt) * kDegToRad);
+  splineSlopes(M, X, Phi, Natural, Work, D);
   if (Delay.size() < sz(N)) ResizePolled(Delay, sz(N));
-  for (int32_t i = 0; i < M; ++i) Delay[sz(i)] = -D[sz(i)] / kTwoPi;
+  for (int32_t i = 0; i < M; ++i) {
+    PollAbortAt(i);
+    Delay[sz(i)] = -D[sz(i)] / kTwoPi;
+  }
   spreadMerged(N, Map, Delay);
   if (Falling) scatterRising(Curve, N, Rising, Out);
 }
@@ -555,6 +702,7 @@ void GroupDelayList(const TCurveDataListBase& Source, TCurveDataListBase& Dest, 
   Dest.AllocateAll(RefSlice.Count(), false);
   try {
     TZahlVector Dl;
+    const TReleaseOnExit<TZahlVector> Release{&Dl};
     for (int32_t i = 0; i < N; ++i) {
       const TCurveDataGraph& S = *Source.GetCurve(i);
       TCurveDataGraph& D = *Dest.GetCurve(i);
@@ -583,6 +731,7 @@ void GroupDelayCurve(const TCurveDataGraph& Source, TCurveDataGraph& Dest) {
   if (!GetProcessSlice(Source, Sl)) return;
   CheckMemoryForPoints(Source.GetPointCount() + int64_t{Sl.Count()});
   TZahlVector Dl;
+  const TReleaseOnExit<TZahlVector> Release{&Dl};
   delayOf(Source, Dl, Sl.Range.Max);
   Dest.Init(Sl.Count(), 0);
   try {
@@ -617,8 +766,11 @@ void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent
       const TCurveDataGraph& C = *List.GetCurve(i);
       if (C.GetPointCount() > 0) {
         GroupDelayFromComplex(C, Delays[sz(i)], 0.0);
-        Xs[sz(i)].resize(sz(C.GetPointCount()));
-        for (int32_t k = 0; k < C.GetPointCount(); ++k) Xs[sz(i)][sz(k)] = C.GetX(k);
+        ResizePolled(Xs[sz(i)], sz(C.GetPointCount()));
+        for (int32_t k = 0; k < C.GetPointCount(); ++k) {
+          PollAbortAt(k);
+          Xs[sz(i)][sz(k)] = C.GetX(k);
+        }
       }
       CheckProcessAborted(i, 1, Callback);
     }
@@ -627,7 +779,10 @@ void GroupDelayListInPlace(TCurveDataListBase& List, const TProcessProgressEvent
       TCurveDataGraph& C = *List.GetCurve(i);
       const int32_t Count = static_cast<int32_t>(Xs[sz(i)].size());
       FitDestCurve(C, Count, false);
-      for (int32_t k = 0; k < Count; ++k) C.AddPoint(Xs[sz(i)][sz(k)], Delays[sz(i)][sz(k)], 0.0);
+      for (int32_t k = 0; k < Count; ++k) {
+        PollAbortAt(k);
+        C.AddPoint(Xs[sz(i)][sz(k)], Delays[sz(i)][sz(k)], 0.0);
+      }
     }
     List.AddHistory(kGroupDelay);
   } catch (...) {
@@ -647,6 +802,7 @@ void GroupDelayCurveInPlace(TCurveDataGraph& Curve) {
   try {
     CheckMemoryForPoints(2 * int64_t{N});
     TZahlVector Dl, X;
+    const TReleaseOnExit<TZahlVector> Release{&Dl, &X};
     ResizePolled(X, sz(N));
     GroupDelayFromComplex(Curve, Dl, 0.0);
     for (int32_t k = 0; k < N; ++k) {
@@ -688,6 +844,7 @@ void ContinuousPhaseList(const TCurveDataListBase& Source, TCurveDataListBase& D
   Dest.AllocateAll(RefSlice.Count(), Complex);
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     for (int32_t i = 0; i < N; ++i) {
       const TCurveDataGraph& S = *Source.GetCurve(i);
       TCurveDataGraph& D = *Dest.GetCurve(i);
@@ -720,6 +877,7 @@ void ContinuousPhaseCurveCopy(const TCurveDataGraph& Source, TCurveDataGraph& De
   Dest.Init(Sl.Count(), Source.IsComplex() ? 1 : 0);
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     appendContinuous(Source, Sl, Amplitude, false, Phase, Dest);
     Dest.AddHistory(continuousHistory(Source.IsComplex(), Amplitude, Sl.Range));
   } catch (...) {
@@ -745,6 +903,7 @@ void ContinuousPhaseListInPlace(TCurveDataListBase& List, const TProcessProgress
   };
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     for (int32_t i = 0; i < N; ++i) {
       convertInPlace(*List.GetCurve(i), Phase);
       CheckProcessAborted(i, 1, Callback);
@@ -770,6 +929,7 @@ void ContinuousPhaseCurve(TCurveDataGraph& Curve) {
   };
   try {
     TZahlVector Phase;
+    const TReleaseOnExit<TZahlVector> Release{&Phase};
     convertInPlace(Curve, Phase);
     Curve.AddHistory(std::string(kContinuousPhase) + " f->f");
   } catch (...) {

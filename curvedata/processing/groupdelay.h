@@ -14,16 +14,22 @@ class TCurveDataGraph;
 class TCurveDataListBase;
 
 // The delay of the curve's points PointsUpTo(XMax), at their indices, from the
-// derivative of the natural cubic spline through the phase with the curve's
-// mean delay taken out (and added to the result); real curves from splines
-// through their values.
+// slopes of the natural cubic splines through the real and imaginary parts
+// where the phasor turns by at most an eighth of a turn from point to point
+// (and for real values). Where it turns farther (a flight time between sparse
+// points of a log grid), where the phase was printed to a step that makes much
+// of its slope, or where the frequencies lie on a grid printed with few digits,
+// the delay comes from the spline through the phase with the curve's mean delay
+// taken out (and added to the result), with ends that bend with the phase.
 // Points of (nearly) zero magnitude take the delay interpolated from their
 // valid neighbours; points of one abscissa count as one point of their mean.
 // Delay grows to n when shorter. A curve of fewer than two points (or
 // abscissae) raises "There are no values to process".
 void GroupDelayFromComplex(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax);
 // The same from the spline through the stored continuous phase of a
-// magnitude-and-phase curve.
+// magnitude-and-phase curve: natural where the phase turns by at most an
+// eighth of a turn from point to point; the smoothest phase within a printed
+// rounding and ends that bend with the phase otherwise.
 void GroupDelayFromPhase(const TCurveDataBase& Curve, TZahlVector& Delay, double XMax);
 
 // Curve i of Source into curve i of Dest (real curves). The list form raises

@@ -95,6 +95,17 @@ void mergeRuns(TZahlVector& Values, std::vector<size_t> Bounds) {
   if (Bounds.size() <= 2) return;  // one run: already sorted
   const size_t N = Values.size();
   std::unique_ptr<double[]> Scratch(new double[N]);
+  // As big as all runs together: freed on the releasing thread, also when a stop passes.
+  struct TReleaseScratch {
+    std::unique_ptr<double[]>& P;
+    size_t Bytes;
+    ~TReleaseScratch() {
+      try {
+        ReleaseInBackground(std::move(P), Bytes);
+      } catch (...) {
+      }
+    }
+  } Release{Scratch, N * sizeof(double)};
   double* Src = Values.data();
   double* Dst = Scratch.get();
   while (Bounds.size() > 2) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "curvedata/model/curve.h"
+#include "curvedata/model/release_arrays.h"
 #include "curvedata/processing/frame.h"
 #include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
@@ -186,6 +187,7 @@ void GetContinuousPhaseVector(const TCurveDataBase& Curve, TZahlVector& Phase, d
   const bool Falling = Curve.XDescending();
   const size_t Size = static_cast<size_t>(M);
   TZahlVector Re, Im, Own;
+  const TReleaseOnExit<TZahlVector> Release{&Re, &Im, &Own};
   ResizePolled(Re, Size);
   ResizePolled(Im, Size);
   ResizePolled(Own, Size);

@@ -130,61 +130,105 @@ TDynDrvFitData PrepareDynDrvFitData(const TCurveDataBase& Curve) {
 
 namespace {
 
-// Fills R with the relative deviations at the data's points, scaled so that
-// its norm is the rms; false where the model is not finite.
-bool residuals(const TDynDrvParams& P, const TDynDrvFitData& D, double* R) {
-  const size_t n = D.Size();
+// What a residual compares at a point, relative to the measured magnitude.
+enum class TKind { Complex, Real, Magnitude };
+
+// The points [First, Last) of the data compared by Kind, each weighing its
+// share of their sum of weights.
+struct TSubset {
+  size_t First = 0, Last = 0;
+  TKind Kind = TKind::Complex;
+  double Scale = 1.0;  // 1 / the sum of their weights
+  size_t Points() const { return Last - First; }
+  size_t Values() const { return Kind == TKind::Complex ? 2 * Points() : Points(); }
+};
+
+TSubset makeSubset(const TDynDrvFitData& D, size_t First, size_t Last, TKind Kind) {
+  TSubset s{First, Last, Kind, 1.0};
+  double w = 0.0;
+  for (size_t i = First; i < Last; ++i) w += D.Weight[i];
+  if (w > 0.0) s.Scale = 1.0 / w;
+  return s;
+}
+
+TSubset wholeSubset(const TDynDrvFitData& D) {
+  return TSubset{0, D.Size(), D.Complex ? TKind::Complex : TKind::Magnitude, 1.0};
+}
+
+// Fills R with the relative deviations at the subset's points, scaled so that
+// its norm is their rms; false where the model is not finite.
+bool residuals(const TDynDrvParams& P, const TDynDrvFitData& D, const TSubset& S, double* R) {
   bool finite = true;
-  for (size_t i = 0; i < n; ++i) {
+  size_t o = 0;
+  for (size_t i = S.First; i < S.Last; ++i) {
     const TComplex zc = DriverImpedance(P, D.Omega[i]);
-    const double scale = std::sqrt(D.Weight[i]);
+    const double scale = std::sqrt(D.Weight[i] * S.Scale);
     const double w = D.InvMagnitude[i] * scale;
-    if (D.Complex) {
-      double re = (zc.Re - D.Measured[i].Re) * w, im = (zc.Im - D.Measured[i].Im) * w;
-      if (!std::isfinite(re) || !std::isfinite(im)) {
-        re = im = NotFiniteResidual * scale;
-        finite = false;
+    switch (S.Kind) {
+      case TKind::Complex: {
+        double re = (zc.Re - D.Measured[i].Re) * w, im = (zc.Im - D.Measured[i].Im) * w;
+        if (!std::isfinite(re) || !std::isfinite(im)) {
+          re = im = NotFiniteResidual * scale;
+          finite = false;
+        }
+        R[o++] = re;
+        R[o++] = im;
+        break;
       }
-      R[2 * i] = re;
-      R[2 * i + 1] = im;
-    } else {
-      double m = ComplexAbs(zc) * D.InvMagnitude[i] - 1.0;
-      if (!std::isfinite(m)) {
-        m = NotFiniteResidual;
-        finite = false;
+      case TKind::Real: {
+        double re = (zc.Re - D.Measured[i].Re) * w;
+        if (!std::isfinite(re)) {
+          re = NotFiniteResidual * scale;
+          finite = false;
+        }
+        R[o++] = re;
+        break;
       }
-      R[i] = m * scale;
+      case TKind::Magnitude: {
+        double m = ComplexAbs(zc) * D.InvMagnitude[i] - 1.0;
+        if (!std::isfinite(m)) {
+          m = NotFiniteResidual;
+          finite = false;
+        }
+        R[o++] = m * scale;
+        break;
+      }
     }
   }
   return finite;
 }
 
-}  // namespace
-
-double DynDrvRmsError(const TDynDrvParams& P, const TDynDrvFitData& D) {
-  const size_t n = D.Size();
-  if (n == 0) return 0.0;
-  std::vector<double> r(D.Complex ? 2 * n : n);
-  if (!residuals(P, D, r.data())) return std::numeric_limits<double>::infinity();
+double rmsError(const TDynDrvParams& P, const TDynDrvFitData& D, const TSubset& S) {
+  if (S.Last <= S.First) return 0.0;
+  std::vector<double> r(S.Values());
+  if (!residuals(P, D, S, r.data())) return std::numeric_limits<double>::infinity();
   double sum = 0.0;
   for (double x : r) sum += x * x;
   return std::sqrt(sum);
+}
+
+}  // namespace
+
+double DynDrvRmsError(const TDynDrvParams& P, const TDynDrvFitData& D) {
+  return rmsError(P, D, wholeSubset(D));
 }
 
 // ---------------------------------------------------------------- the solver
 
 namespace {
 
+// The entries a stage varies, and on which points.
 struct TProblem : Eigen::DenseFunctor<double> {
   const TDynDrvFitData* Data = nullptr;
   TDynDrvParams Base{};
   std::vector<int32_t> Entries;  // the varied entry ids
   std::vector<TMap> Maps;
+  TSubset Subset;
 
-  TProblem(const TDynDrvFitData& D, const TDynDrvParams& B, std::vector<int32_t> E, std::vector<TMap> M)
-      : Eigen::DenseFunctor<double>(static_cast<int>(E.size()),
-                                    static_cast<int>(D.Complex ? 2 * D.Size() : D.Size())),
-        Data(&D), Base(B), Entries(std::move(E)), Maps(std::move(M)) {}
+  TProblem(const TDynDrvFitData& D, const TDynDrvParams& B, std::vector<int32_t> E, std::vector<TMap> M,
+           const TSubset& S)
+      : Eigen::DenseFunctor<double>(static_cast<int>(E.size()), static_cast<int>(S.Values())),
+        Data(&D), Base(B), Entries(std::move(E)), Maps(std::move(M)), Subset(S) {}
 
   TDynDrvParams ParamsAt(const Eigen::VectorXd& U) const {
     TDynDrvParams p = Base;
@@ -192,9 +236,10 @@ struct TProblem : Eigen::DenseFunctor<double> {
       *DynDrvParamField(p, EntryParams[Entries[k]]) = Maps[k].ToValue(U[static_cast<Eigen::Index>(k)]);
     return p;
   }
+  double ErrorAt(const Eigen::VectorXd& U) const { return rmsError(ParamsAt(U), *Data, Subset); }
 
   int operator()(const Eigen::VectorXd& U, Eigen::VectorXd& R) const {
-    residuals(ParamsAt(U), *Data, R.data());
+    residuals(ParamsAt(U), *Data, Subset, R.data());
     return 0;
   }
 
@@ -213,6 +258,16 @@ struct TProblem : Eigen::DenseFunctor<double> {
     return static_cast<int>(U.size()) + 1;
   }
 };
+
+TMap mapOf(int32_t EntryId, const TRange& Bounds) {
+  TMap m;
+  m.Log = !isExponent(EntryId);
+  m.Lo = m.Log ? std::log(Bounds.Min) : Bounds.Min;
+  m.Hi = m.Log ? std::log(Bounds.Max) : Bounds.Max;
+  return m;
+}
+
+bool isResonanceEntry(int32_t EntryId) { return EntryId <= ve_Re; }
 
 // A start value for an entry whose value is not usable (a 0 left unknown).
 double neutralStart(int32_t EntryId, const TDynDrvParams& P, const TDynDrvFitData& D) {
@@ -240,41 +295,55 @@ double neutralStart(int32_t EntryId, const TDynDrvParams& P, const TDynDrvFitDat
 
 }  // namespace
 
+// The resonance band: from two octaves below the resonance, where the motional
+// part has fallen off and the voice coil's real part is about Re, up to the
+// impedance minimum above it.
+constexpr double ResonanceBandBelow = 4.0;
+// With fewer points in it the resonance stays as the whole band gives it.
+constexpr size_t ResonanceBandMinPoints = 12;
+
 struct TDynDrvFitter::TImpl {
+  // The stages of a fit, in this order; one with nothing to vary is skipped.
+  // The whole band puts the voice-coil pair into its valley and gives the start
+  // of the others. Where the model cannot follow the voice coil at high
+  // frequencies, the misfit there drags the resonance of that fit (Qms, Qes and
+  // Re 5 % off and more on a strongly semi-inductive coil): the resonance
+  // entries are then fitted on the resonance band alone, and the voice-coil
+  // entries once more over the whole band, the resonance kept.
+  enum TStage : int32_t { st_Whole, st_Resonance, st_VoiceCoil, st_End };
+
   const TDynDrvFitData Data;  // a copy: the fit outlives no caller's data
+  const TDynDrvParams Start;
   TDynDrvParams Best{};
-  double BestError = 0.0;
+  double BestError = 0.0;  // DynDrvRmsError of Best
+  double Measure = 0.0;    // the stage's error, which an improvement lowers
   int32_t Iterations = 0;
   bool Done = true;
+  int32_t Stage = st_Whole;
+  bool Ended = false;  // the stage in hand has ended; the next step moves on
+  std::vector<int32_t> Active;
+  std::array<TMap, DynDrvEntryCount> Maps{};
   std::unique_ptr<TProblem> Problem;
   std::unique_ptr<Eigen::LevenbergMarquardt<TProblem>> Solver;
   Eigen::VectorXd U;
+  // Entries the stage in hand varies for its band alone, and the record's values of them.
+  std::vector<int32_t> BandOnly;
+  TDynDrvParams Held{};
 
-  TImpl(const TDynDrvParams& Start, uint16_t VarySet, const TDynDrvFitData& Source) : Data(Source), Best(Start) {
+  TImpl(const TDynDrvParams& S, uint16_t VarySet, const TDynDrvFitData& Source) : Data(Source), Start(S), Best(S) {
     const TDynDrvFitData& D = Data;
     BestError = DynDrvRmsError(Start, D);
-    std::vector<int32_t> entries;
-    std::vector<TMap> maps;
     TDynDrvParams base = Start;
     for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
       if (!((VarySet >> id) & 1) || !modelUses(Start.VoiceCoilModel, id)) continue;
       const TRange b = DynDrvEntryBounds(id, D.Band);
       if (!(b.Min < b.Max)) continue;
-      TMap m;
-      m.Log = !isExponent(id);
-      m.Lo = m.Log ? std::log(b.Min) : b.Min;
-      m.Hi = m.Log ? std::log(b.Max) : b.Max;
       double* field = DynDrvParamField(base, EntryParams[id]);
       if (!(*field > b.Min && *field < b.Max)) *field = std::clamp(neutralStart(id, base, D), b.Min, b.Max);
-      entries.push_back(id);
-      maps.push_back(m);
+      Active.push_back(id);
+      Maps[static_cast<size_t>(id)] = mapOf(id, b);
     }
-    const size_t values = D.Complex ? 2 * D.Size() : D.Size();
-    if (entries.empty() || values < entries.size()) return;
-    U.resize(static_cast<Eigen::Index>(entries.size()));
-    for (size_t k = 0; k < entries.size(); ++k)
-      U[static_cast<Eigen::Index>(k)] = maps[k].ToCoordinate(DynDrvParamValue(base, EntryParams[entries[k]]));
-    Problem = std::make_unique<TProblem>(D, base, std::move(entries), std::move(maps));
+    if (!begin(Active, wholeSubset(D), base)) return;
     // The neutral values may already be better than the start.
     const TDynDrvParams first = Problem->ParamsAt(U);
     const double e = DynDrvRmsError(first, D);
@@ -283,25 +352,29 @@ struct TDynDrvFitter::TImpl {
       Best = first;
       BestError = e;
     }
-    Solver = std::make_unique<Eigen::LevenbergMarquardt<TProblem>>(*Problem);
-    Solver->setMaxfev(200 * (static_cast<Eigen::Index>(U.size()) + 1));
-    Solver->setFtol(1e-10);
-    Solver->setXtol(1e-10);
-    if (Solver->minimizeInit(U) == Eigen::LevenbergMarquardtSpace::NotStarted) Done = false;
+    Measure = BestError;
+    Done = false;
   }
 
   bool Step() {
     if (Done) return false;
+    if (Ended) {
+      Ended = false;
+      if (!nextStage()) Done = true;
+      return false;
+    }
     const Eigen::LevenbergMarquardtSpace::Status s = Solver->minimizeOneStep(U);
     ++Iterations;
-    const TDynDrvParams p = Problem->ParamsAt(U);
-    const double e = DynDrvRmsError(p, Data);
-    const bool better = e < BestError;
+    const double e = Problem->ErrorAt(U);
+    const bool better = e < Measure;
     if (better) {
-      Best = p;
-      BestError = e;
+      Best = Problem->ParamsAt(U);
+      for (int32_t id : BandOnly) *DynDrvParamField(Best, EntryParams[id]) = DynDrvParamValue(Held, EntryParams[id]);
+      Measure = e;
+      BestError = DynDrvRmsError(Best, Data);
     }
-    if (s != Eigen::LevenbergMarquardtSpace::Running && !restart()) Done = true;
+    if (s != Eigen::LevenbergMarquardtSpace::Running && !(Stage == st_Whole ? restart() : resonanceAgain()))
+      Ended = true;
     return better;
   }
 
@@ -311,9 +384,115 @@ struct TDynDrvFitter::TImpl {
   }
 
  private:
-  bool varied(int32_t EntryId) const {
-    return std::find(Problem->Entries.begin(), Problem->Entries.end(), EntryId) != Problem->Entries.end();
+  bool varied(int32_t EntryId) const { return std::find(Active.begin(), Active.end(), EntryId) != Active.end(); }
+
+  // Starts the solver on Entries from From over S, in the entries' own maps unless given; false
+  // when it cannot start.
+  bool begin(const std::vector<int32_t>& Entries, const TSubset& S, const TDynDrvParams& From,
+             std::vector<TMap> Given = {}) {
+    if (Entries.empty() || S.Values() < Entries.size()) return false;
+    if (Given.empty())
+      for (int32_t id : Entries) Given.push_back(Maps[static_cast<size_t>(id)]);
+    U.resize(static_cast<Eigen::Index>(Entries.size()));
+    for (size_t k = 0; k < Entries.size(); ++k)
+      U[static_cast<Eigen::Index>(k)] = Given[k].ToCoordinate(DynDrvParamValue(From, EntryParams[Entries[k]]));
+    Problem = std::make_unique<TProblem>(Data, From, Entries, std::move(Given), S);
+    Solver = std::make_unique<Eigen::LevenbergMarquardt<TProblem>>(*Problem);
+    Solver->setMaxfev(200 * (static_cast<Eigen::Index>(U.size()) + 1));
+    Solver->setFtol(1e-10);
+    Solver->setXtol(1e-10);
+    return Solver->minimizeInit(U) == Eigen::LevenbergMarquardtSpace::NotStarted;
   }
+
+  // Moves to the next stage that can start; false at the end. Magnitudes alone do not tell the
+  // voice coil's part near the resonance from the motional one: there the whole band's fit stands,
+  // and so it does where the resonance band cannot be fitted.
+  bool nextStage() {
+    BandOnly.clear();
+    while (++Stage < st_End) {
+      std::vector<int32_t> entries;
+      for (int32_t id : Active)
+        if (isResonanceEntry(id) == (Stage == st_Resonance)) entries.push_back(id);
+      if (entries.empty() || !Data.Complex) continue;
+      if (Stage == st_Resonance) {
+        ResonanceEntries = entries;
+        if (!resonanceBand() || !resonanceFrom(Best)) continue;
+        ResonanceFitted = true;
+      } else if (!ResonanceFitted || !begin(entries, wholeSubset(Data), Best)) {
+        continue;
+      }
+      Measure = Problem->ErrorAt(U);
+      return true;
+    }
+    return false;
+  }
+  bool ResonanceFitted = false;
+
+  // The resonance band around the whole band's resonance, up to the impedance minimum the
+  // estimate found above it (or the last point). False where the resonance lies at the band's
+  // lower end or the band holds too few points.
+  bool resonanceBand() {
+    if (AtLowerBandEnd() || !(Best.fs > 0.0)) return false;
+    const double lo = Best.fs / ResonanceBandBelow;
+    const double hi = Start.fMin > Best.fs && Start.fMin <= Data.Band.Max ? Start.fMin : Data.Band.Max;
+    size_t first = 0;
+    while (first < Data.Size() && Data.Omega[first] < TwoPi * lo) ++first;
+    size_t last = first;
+    while (last < Data.Size() && Data.Omega[last] <= TwoPi * hi) ++last;
+    if (last - first < ResonanceBandMinPoints) return false;
+    // Real parts, as the reactance there is much the voice coil's.
+    Band = makeSubset(Data, first, last, TKind::Real);
+    return true;
+  }
+  TSubset Band;
+
+  // The resonance entries on the resonance band from From. Where the fit varies the voice
+  // coil's rise Re (1 + f/fre)^ExpoRe, the band takes its own: the whole band's follows the
+  // top end, and where the model cannot follow the voice coil there it misses the real part
+  // near the resonance by a few per cent, which would pass into Re and Qes. The band's starts
+  // as a line of the whole band's slope at 0 Hz, with fre at least half the band's top; the
+  // record keeps the whole band's.
+  bool resonanceFrom(const TDynDrvParams& From) {
+    std::vector<int32_t> entries = ResonanceEntries;
+    std::vector<TMap> maps;
+    for (int32_t id : entries) maps.push_back(Maps[static_cast<size_t>(id)]);
+    TDynDrvParams from = From;
+    BandOnly.clear();
+    if (ModelUsesZeltor(From.VoiceCoilModel) && (varied(ve_fre) || varied(ve_ExpoRe))) {
+      const double top = Data.Omega[Band.Last - 1] / TwoPi;
+      const TRange fre{0.5 * top, 1e9};
+      const double slope = From.fre > 0.0 && From.ExpoRe > 0.0 ? From.ExpoRe / From.fre : 0.1 / top;
+      from.fre = std::clamp(1.0 / slope, 1.01 * fre.Min, 1e8);
+      from.ExpoRe = 1.0;
+      entries.insert(entries.end(), {ve_fre, ve_ExpoRe});
+      maps.push_back(mapOf(ve_fre, fre));
+      maps.push_back(mapOf(ve_ExpoRe, DynDrvEntryBounds(ve_ExpoRe, Data.Band)));
+      BandOnly = {ve_fre, ve_ExpoRe};
+    }
+    Held = From;
+    return begin(entries, Band, from, std::move(maps));
+  }
+
+  // Where the whole band's misfit has pulled the resonance far (Re by half), the band's
+  // fit from there can end in a valley of its own: it runs once more from the estimate's
+  // resonance, and the better of both is kept.
+  bool resonanceAgain() {
+    if (Stage != st_Resonance || RanFromEstimate) return false;
+    RanFromEstimate = true;
+    TDynDrvParams from = Best;
+    bool differs = false;
+    for (int32_t id : ResonanceEntries) {
+      const double v = DynDrvParamValue(Start, EntryParams[id]);
+      const TRange b = DynDrvEntryBounds(id, Data.Band);
+      if (!(v > b.Min && v < b.Max) || v == DynDrvParamValue(Best, EntryParams[id])) continue;
+      *DynDrvParamField(from, EntryParams[id]) = v;
+      differs = true;
+    }
+    return differs && resonanceFrom(from);
+  }
+  std::vector<int32_t> ResonanceEntries;
+  bool RanFromEstimate = false;
+
   // On a grid whose first points lie about the resonance (an analyser's bins 23 Hz apart, a woofer
   // at 25 Hz) a fit can run into the band's lower end and stay there, the resonance's few points
   // explained by a low Qms. Then a few more runs start from resonances just above the first point
@@ -332,18 +511,8 @@ struct TDynDrvFitter::TImpl {
           Starts.push_back(p);
         }
     }
-    while (static_cast<size_t>(Restarts) < Starts.size()) {
-      const TDynDrvParams& p = Starts[static_cast<size_t>(Restarts++)];
-      for (size_t k = 0; k < Problem->Entries.size(); ++k) {
-        const double v = DynDrvParamValue(p, EntryParams[Problem->Entries[k]]);
-        U[static_cast<Eigen::Index>(k)] = Problem->Maps[k].ToCoordinate(v);
-      }
-      Solver = std::make_unique<Eigen::LevenbergMarquardt<TProblem>>(*Problem);
-      Solver->setMaxfev(200 * (static_cast<Eigen::Index>(U.size()) + 1));
-      Solver->setFtol(1e-10);
-      Solver->setXtol(1e-10);
-      if (Solver->minimizeInit(U) == Eigen::LevenbergMarquardtSpace::NotStarted) return true;
-    }
+    while (static_cast<size_t>(Restarts) < Starts.size())
+      if (begin(Active, wholeSubset(Data), Starts[static_cast<size_t>(Restarts++)])) return true;
     return false;
   }
   int32_t Restarts = -1;  // the restarts begun; -1 before the first run ended
@@ -360,6 +529,8 @@ bool TDynDrvFitter::Step() { return impl_->Step(); }
 bool TDynDrvFitter::Done() const { return impl_->Done; }
 const TDynDrvParams& TDynDrvFitter::Params() const { return impl_->Best; }
 double TDynDrvFitter::Error() const { return impl_->BestError; }
+int32_t TDynDrvFitter::Stage() const { return impl_->Stage; }
+double TDynDrvFitter::StageError() const { return impl_->Measure; }
 int32_t TDynDrvFitter::Iterations() const { return impl_->Iterations; }
 bool TDynDrvFitter::ResonanceAtLowerBandEnd() const { return impl_->AtLowerBandEnd(); }
 

@@ -1,12 +1,22 @@
 #pragma once
-// The fit of the driver model to a measured impedance curve: a bounded
-// Levenberg-Marquardt least-squares refinement of the ticked parameters from
-// their start values. The residual is the model's deviation relative to the
-// measurement at points spread evenly in log frequency over the curve's
-// processing range (complex curves: the complex difference; magnitude-only
-// ones: the magnitude ratio less 1). Every parameter stays inside physical
-// bounds: the solver works on a smooth map of each one into its interval.
-// The same data and start give the same result every time.
+// The fit of the driver model to a measured impedance curve: bounded
+// Levenberg-Marquardt least-squares refinements of the ticked parameters from
+// their start values, in three stages:
+//  1. every ticked entry over the whole band: the model's deviation relative to
+//     the measurement at points spread evenly in log frequency over the curve's
+//     processing range (complex curves: the complex difference; magnitude-only
+//     ones: the magnitude ratio less 1);
+//  2. on complex curves, the resonance entries (fs, Qms, Qes, Re) on the
+//     resonance band alone, from two octaves below the resonance to the
+//     impedance minimum above it: its real parts, and where the voice coil's
+//     rise is fitted, with a rise of the band's own, so that the voice coil,
+//     which the model may not follow at high frequencies, does not pull the
+//     resonance;
+//  3. then the voice-coil entries over the whole band once more, the
+//     resonance kept.
+// Every parameter stays inside physical bounds: the solver works on a smooth
+// map of each one into its interval. The same data and start give the same
+// result every time.
 //
 // The measured values are sampled once on the curve's thread, so that the
 // fit never touches the curve.
@@ -69,15 +79,20 @@ class TDynDrvFitter {
   TDynDrvFitter& operator=(const TDynDrvFitter&) = delete;
 
   bool HasActiveEntry() const;
-  // One iteration; true when it lowered the error, after which Params() holds
-  // the better values. Nothing once Done().
+  // One iteration, or the move to the next stage; true when the iteration
+  // lowered the stage's error, after which Params() holds the better values
+  // (they change at no other step). Nothing once Done().
   bool Step();
   // Converged (or nothing to vary, or no usable data).
   bool Done() const;
   // The best values so far: the start until the first improvement.
   const TDynDrvParams& Params() const;
-  // DynDrvRmsError of Params().
+  // DynDrvRmsError of Params(): the whole band's.
   double Error() const;
+  // The stage in hand (0 whole band, 1 resonance band, 2 voice coil, 3 ended)
+  // and its error of the values it holds, which each improvement lowers.
+  int32_t Stage() const;
+  double StageError() const;
   int32_t Iterations() const;
   // The best resonance lies at the lowest frequency of the data, held there by the fit's bound: the
   // data do not show the resonance (it lies below their first point, or between too few points), so

@@ -97,6 +97,9 @@ struct TBoundWindow {
 };
 double BoundWindowWeight(const TBoundWindow& W, double X);
 void BoundWindowWeights(const TBoundWindow& W, const double* X, double* Out, int64_t N);
+// The bulk weights use vectors of at most this many lanes (8: the widest, 4:
+// AVX2 at most, 0: the plain loops); tests compare every form the processor has.
+void LimitWindowWeightLanes(int32_t MaxLanes);
 // The closed ranges of X at which WindowEdgeWeight and WindowWeight give exactly
 // 1 (Min > Max: none): bulk readers take the values there as they are and weigh
 // only the points outside. A NaN edge leaves no range.

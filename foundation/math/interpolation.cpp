@@ -65,6 +65,7 @@ void Smooth5(int64_t N, TZahlVector& Y) {
   Y[0] = (69 * w0 + 4 * w1 - 6 * w2 + 4 * w3 - w4) / 70;
   Y[1] = (2 * w0 + 27 * w1 + 12 * w2 - 8 * w3 + 2 * w4) / 35;
   for (int64_t i = 2; i <= N - 3; ++i) {
+    PollAbortAt(i);
     Y[i] = (-3 * w0 + 12 * w1 + 17 * w2 + 12 * w3 - 3 * w4) / 35;
     if (i + 3 < N) {
       w0 = w1;

@@ -5,6 +5,7 @@
 // contraction into fused multiply-adds, so that the vector widths the bulk
 // forms are built for all give the bits of the single form.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -278,6 +279,55 @@ __attribute__((target("avx2"))) void rampAvx2(double Top, double Inv, const doub
   }
 }
 
+// rampAvx2 eight points a vector, three vectors a step (the chains of the
+// polynomial interleaved likewise).
+template <bool Falling>
+__attribute__((target("avx512f"))) void rampAvx512(double Top, double Inv, const double* X, double* W, int64_t N) {
+  static constexpr double kSin[] = {7.6978267682241906e-7,  -2.1903497074626017e-5, 4.6629981618983938e-4,
+                                    -7.3704305059169434e-3, 8.2145886573102895e-2,  -5.9926452931894468e-1,
+                                    2.5501640398773005,     -5.1677127800499696,    3.1415926535897932};
+  const __m512d top = _mm512_set1_pd(Top), inv = _mm512_set1_pd(Inv);
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0), half = _mm512_set1_pd(0.5);
+  constexpr int Q = 3;
+  int64_t i = 0;
+  for (; i + 8 * Q <= N; i += 8 * Q) {
+    __m512d u[Q], v[Q], p[Q];
+#pragma GCC unroll 3
+    for (int q = 0; q < Q; ++q) {
+      __m512d t = _mm512_mul_pd(_mm512_sub_pd(top, _mm512_loadu_pd(X + i + 8 * q)), inv);
+      t = _mm512_min_pd(one, _mm512_max_pd(zero, t));
+      u[q] = _mm512_sub_pd(t, half);
+      v[q] = _mm512_mul_pd(u[q], u[q]);
+      p[q] = _mm512_set1_pd(kSin[0]);
+    }
+#pragma GCC unroll 8
+    for (int k = 1; k < 9; ++k) {
+      const __m512d c = _mm512_set1_pd(kSin[k]);
+#pragma GCC unroll 3
+      for (int q = 0; q < Q; ++q) p[q] = _mm512_add_pd(_mm512_mul_pd(p[q], v[q]), c);
+      asm("" : "+v"(p[0]), "+v"(p[1]), "+v"(p[2]));
+    }
+#pragma GCC unroll 3
+    for (int q = 0; q < Q; ++q) {
+      const __m512d c = _mm512_mul_pd(half, _mm512_sub_pd(one, _mm512_mul_pd(u[q], p[q])));
+      _mm512_storeu_pd(W + i + 8 * q, Falling ? _mm512_sub_pd(one, c) : c);
+    }
+  }
+  // the rest four or one at a time
+  rampAvx2<Falling>(Top, Inv, X + i, W + i, N - i);
+}
+
+// True when X[0 .. N) rise or stay (no NaN among them).
+__attribute__((target("avx512f"))) bool ascendingAvx512(const double* X, int64_t N) {
+  __mmask8 bad = 0;
+  int64_t i = 0;
+  for (; i + 9 <= N; i += 8)
+    bad |= _mm512_cmp_pd_mask(_mm512_loadu_pd(X + i), _mm512_loadu_pd(X + i + 1), _CMP_NLE_UQ);
+  bool ok = bad == 0;
+  for (; ok && i + 1 < N; ++i) ok = X[i] <= X[i + 1];
+  return ok;
+}
+
 // True when X[0 .. N) rise or stay (no NaN among them).
 __attribute__((target("avx2"))) bool ascendingAvx2(const double* X, int64_t N) {
   __m256d bad = _mm256_setzero_pd();
@@ -289,10 +339,20 @@ __attribute__((target("avx2"))) bool ascendingAvx2(const double* X, int64_t N) {
   return ok;
 }
 
+// One ramp over points on it (see rampAvx2), with the widest vectors at hand.
+template <bool Falling, bool Wide>
+void rampOf(double Top, double Inv, const double* X, double* W, int64_t N) {
+  if constexpr (Wide)
+    rampAvx512<Falling>(Top, Inv, X, W, N);
+  else
+    rampAvx2<Falling>(Top, Inv, X, W, N);
+}
+
 // WindowWeights over ascending points: the points each rule of rampsAt takes
 // form runs (every test it makes is a bound on x), found by halving, and each
 // run is weighed without the choices.
-__attribute__((target("avx2"))) void rampsSortedAvx2(const TRamps& R, const double* X, double* W, int64_t N) {
+template <bool Wide>
+void rampsSorted(const TRamps& R, const double* X, double* W, int64_t N) {
   const auto first = [&](auto Holds) { return std::partition_point(X, X + N, Holds) - X; };
   const int64_t lo = first([&](double x) { return x < R.A1; });   // below: outside
   const int64_t hi = std::max(lo, first([&](double x) { return !(x > R.B2); }));  // from here: outside
@@ -300,9 +360,9 @@ __attribute__((target("avx2"))) void rampsSortedAvx2(const TRamps& R, const doub
   const int64_t fall = R.CosEnd ? std::clamp(first([&](double x) { return !(x > R.B1); }), lo, hi) : hi;
   const int64_t rise = R.CosBegin ? std::clamp(first([&](double x) { return x < R.A2; }), lo, fall) : lo;
   std::fill(W, W + lo, 0.0);
-  rampAvx2<false>(R.A2, R.InvA, X + lo, W + lo, rise - lo);
+  rampOf<false, Wide>(R.A2, R.InvA, X + lo, W + lo, rise - lo);
   std::fill(W + rise, W + fall, 1.0);
-  rampAvx2<true>(R.B2, R.InvB, X + fall, W + fall, hi - fall);
+  rampOf<true, Wide>(R.B2, R.InvB, X + fall, W + fall, hi - fall);
   std::fill(W + hi, W + N, 0.0);
 }
 
@@ -310,7 +370,8 @@ __attribute__((target("avx2"))) void rampsSortedAvx2(const TRamps& R, const doub
 // runs, each of which takes one branch of every test. A run's weight is then a
 // constant, or the raised cosine of one edge, which the rule itself tells
 // apart: given two different cosines it gives the same weight or those two.
-__attribute__((target("avx2"))) void boundsSortedAvx2(const TBounds& B, const double* X, double* Out, int64_t N) {
+template <bool Wide>
+void boundsSorted(const TBounds& B, const double* X, double* Out, int64_t N) {
   const TBounds::TRule R = B.Rule();
   const auto first = [&](auto Holds) { return std::partition_point(X, X + N, Holds) - X; };
   int64_t Cut[8] = {0,
@@ -329,30 +390,47 @@ __attribute__((target("avx2"))) void boundsSortedAvx2(const TBounds& B, const do
     if (One == Other)
       std::fill(Out + a, Out + b, One);
     else if (One == 0.25 && Other == 0.75)  // (x - t) * inv as (t - x) * -inv: the same bits
-      rampAvx2<false>(R.OnUpper(x) ? R.x21 : R.x11, -(R.OnUpper(x) ? R.invU : R.invL), X + a, Out + a, b - a);
+      rampOf<false, Wide>(R.OnUpper(x) ? R.x21 : R.x11, -(R.OnUpper(x) ? R.invU : R.invL), X + a, Out + a, b - a);
     else
       B.Many(X + a, Out + a, b - a);
   }
 }
 #pragma GCC diagnostic pop
+
+int32_t widestLanes() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return 8;
+  return __builtin_cpu_supports("avx2") ? 4 : 0;
+}
+std::atomic<int32_t> gLanes{widestLanes()};
 #endif
 
 }  // namespace
+
+void LimitWindowWeightLanes(int32_t MaxLanes) {
+#if defined(__x86_64__)
+  gLanes = std::min(widestLanes(), MaxLanes);
+#else
+  (void)MaxLanes;
+#endif
+}
 
 void WindowWeights(int32_t ShapeBegin, int32_t ShapeEnd, double A1, double A2, double B1, double B2, const double* X,
                    double* W, int64_t N) {
   const TRamps R(ShapeBegin, ShapeEnd, A1, A2, B1, B2);
 #if defined(__x86_64__)
-  static const bool Wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
-  static const bool Avx2 = __builtin_cpu_supports("avx2") != 0;
-  if (Wide) {
-    rampsAvx512(R, X, W, N);
+  const int32_t Lanes = gLanes.load(std::memory_order_relaxed);
+  if (Lanes == 8) {
+    // the points of a curve, in order: no choices per point
+    if (N >= 16 && ascendingAvx512(X, N))
+      rampsSorted<true>(R, X, W, N);
+    else
+      rampsAvx512(R, X, W, N);
     return;
   }
-  if (Avx2) {
-    // the points of a curve, in order: no choices per point
+  if (Lanes == 4) {
     if (N >= 16 && ascendingAvx2(X, N))
-      rampsSortedAvx2(R, X, W, N);
+      rampsSorted<false>(R, X, W, N);
     else
       rampsAvx2(R, X, W, N);
     return;
@@ -374,10 +452,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void boundsMany(con
 
 void BoundWindowWeights(const TBoundWindow& W, const double* X, double* Out, int64_t N) {
 #if defined(__x86_64__)
-  static const bool Avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
   // the points of a curve, in order: no choices per point
-  if (Avx2 && N >= 16 && ascendingAvx2(X, N)) {
-    boundsSortedAvx2(TBounds(W), X, Out, N);
+  const int32_t Lanes = gLanes.load(std::memory_order_relaxed);
+  if (Lanes == 8 && N >= 16 && ascendingAvx512(X, N)) {
+    boundsSorted<true>(TBounds(W), X, Out, N);
+    return;
+  }
+  if (Lanes == 4 && N >= 16 && ascendingAvx2(X, N)) {
+    boundsSorted<false>(TBounds(W), X, Out, N);
     return;
   }
 #endif

@@ -29,11 +29,12 @@ TMemoryStream::~TMemoryStream() { release(); }
 
 void TMemoryStream::release() {
   if (mapped_)
-    munmap(data_, static_cast<size_t>(cap_));
+    munmap(data_, static_cast<size_t>(room_));
   else
     std::free(data_);
   data_ = nullptr;
   mapped_ = false;
+  room_ = 0;
 }
 
 namespace {
@@ -45,49 +46,70 @@ constexpr int64_t kHugePage = int64_t{2} << 20;
 // under a hypervisor).
 constexpr int64_t kMappedFrom = int64_t{2} << 20;
 
-// Bytes of address space starting on a huge page, not yet usable (Fixed: a
-// place for mremap), or read-write in huge pages where the system has them.
-void* AlignedArea(int64_t Bytes, bool Fixed) {
+// Address space a mapped block reserves ahead of its growth (64 times its
+// first size, up to 1 GB): growing within it makes pages usable where they are,
+// where a move to a larger place moved every page table entry (under a
+// hypervisor a sixth of writing 50 MB went to the moves).
+constexpr int64_t kRoomUpTo = int64_t{1} << 30;
+
+// Bytes of address space starting on a huge page, not yet usable (a block's
+// room), in huge pages where the system has them once usable.
+void* AlignedArea(int64_t Bytes) {
   const size_t n = static_cast<size_t>(Bytes), extra = static_cast<size_t>(kHugePage);
-  void* area = mmap(nullptr, n + extra, Fixed ? PROT_NONE : PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* area = mmap(nullptr, n + extra, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (area == MAP_FAILED) return nullptr;
   const uintptr_t at = reinterpret_cast<uintptr_t>(area);
   const uintptr_t aligned = (at + extra - 1) & ~(extra - 1);
   if (aligned > at) munmap(area, aligned - at);
   if (const size_t tail = at + n + extra - (aligned + n)) munmap(reinterpret_cast<void*>(aligned + n), tail);
 #ifdef MADV_HUGEPAGE
-  if (!Fixed) madvise(reinterpret_cast<void*>(aligned), n, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(aligned), n, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
+}
+
+// Bytes From .. To - 1 of a room made readable and writable.
+bool openRoom(uint8_t* Base, int64_t From, int64_t To) {
+  return To <= From || mprotect(Base + From, static_cast<size_t>(To - From), PROT_READ | PROT_WRITE) == 0;
 }
 
 }  // namespace
 
 // A mapped block of Cap bytes (a multiple of the huge page) holding the bytes
-// written so far. A mapped block grows by moving its pages (no copy) to a
-// place that starts on a huge page, where they stay huge.
+// written so far, at the start of a room of address space that starts on a
+// huge page. It grows in its room where it can; past it the block's pages move
+// (no copy) to a room four times the size, where they stay huge.
 bool TMemoryStream::reserveMapped(int64_t Cap) {
-  if (mapped_) {
-    void* p = mremap(data_, static_cast<size_t>(cap_), static_cast<size_t>(Cap), 0);
-    if (p == MAP_FAILED) {
-      void* to = AlignedArea(Cap, true);
-      if (to == nullptr) return false;
-      p = mremap(data_, static_cast<size_t>(cap_), static_cast<size_t>(Cap), MREMAP_MAYMOVE | MREMAP_FIXED, to);
-      if (p == MAP_FAILED) {
-        munmap(to, static_cast<size_t>(Cap));
-        return false;
-      }
-    }
-    data_ = static_cast<uint8_t*>(p);
+  if (mapped_ && Cap <= room_) {
+    if (!openRoom(data_, cap_, Cap)) return false;
     cap_ = Cap;
     return true;
   }
-  void* p = AlignedArea(Cap, false);
-  if (p == nullptr) return false;
-  if (size_ > 0) std::memcpy(p, data_, static_cast<size_t>(size_));
+  const int64_t room = mapped_ ? 4 * Cap : std::max(Cap, std::min(64 * Cap, kRoomUpTo));
+  auto* to = static_cast<uint8_t*>(AlignedArea(room));
+  if (to == nullptr) return false;
+  if (mapped_) {
+    // the block moves to the start of the new room; the rest of its old room goes
+    if (mremap(data_, static_cast<size_t>(cap_), static_cast<size_t>(cap_), MREMAP_MAYMOVE | MREMAP_FIXED, to) ==
+        MAP_FAILED) {
+      munmap(to, static_cast<size_t>(room));
+      return false;
+    }
+    if (room_ > cap_) munmap(data_ + cap_, static_cast<size_t>(room_ - cap_));
+    data_ = to;
+    room_ = room;
+    if (!openRoom(data_, cap_, Cap)) return false;
+    cap_ = Cap;
+    return true;
+  }
+  if (!openRoom(to, 0, Cap)) {
+    munmap(to, static_cast<size_t>(room));
+    return false;
+  }
+  if (size_ > 0) std::memcpy(to, data_, static_cast<size_t>(size_));
   release();
-  data_ = static_cast<uint8_t*>(p);
+  data_ = to;
+  room_ = room;
   cap_ = Cap;
   mapped_ = true;
   return true;
@@ -173,6 +195,19 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 void TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
   const int64_t end = pos_ + Count;
+  if (refs_.empty() && pos_ <= size_ && end <= cap_) {
+    // Within the block (most writes: a stored field): no call for a field's few bytes.
+    uint8_t* to = data_ + pos_;
+    switch (Count) {
+      case 1: std::memcpy(to, Buffer, 1); break;
+      case 4: std::memcpy(to, Buffer, 4); break;
+      case 8: std::memcpy(to, Buffer, 8); break;
+      default: std::memcpy(to, Buffer, static_cast<size_t>(Count)); break;
+    }
+    pos_ = end;
+    if (end > size_) size_ = end;
+    return;
+  }
   materialise(pos_, end);
   if (end > size_) {
     if (!reserve(end)) throw EWriteError("Stream write error: out of memory");

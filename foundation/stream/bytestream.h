@@ -132,6 +132,7 @@ class TMemoryStream final : public TStream {
   int64_t size_ = 0;
   int64_t cap_ = 0;
   bool mapped_ = false;  // data_ is a mapping of its own (a big block), not from the heap
+  int64_t room_ = 0;     // a mapped block's address space from data_ (cap_ of it usable)
   void release();
   bool reserveMapped(int64_t Cap);
   int64_t pos_ = 0;

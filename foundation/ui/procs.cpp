@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPaintDevice>
@@ -23,7 +24,7 @@
 #include "foundation/files/settings.h"
 #include "foundation/text/strings.h"
 #include "foundation/ui/componentlist.h"
-#include "foundation/ui/forms.h"
+#include "foundation/ui/help.h"
 #include "platform/dispatcher.h"
 #include "platform/qt/qt_platform.h"
 
@@ -52,12 +53,6 @@ bool openUrl(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }
 
-int32_t helpContextOf(QWidget* form) {
-  for (QWidget* w = form; w; w = w->parentWidget())
-    if (auto* h = dynamic_cast<TForm_HelpBase*>(w)) return h->HelpContext();
-  return 0;
-}
-
 TRect toRect(const QRect& r) { return TRect{r.left(), r.top(), r.right(), r.bottom()}; }
 
 bool g_qtStarted = false;
@@ -67,10 +62,20 @@ bool g_qtStopped = false;
 
 // ---------------------------------------------------------------- help
 
+std::vector<std::string> HelpFolders() {
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    if (!g_helpFolder.empty()) return {g_helpFolder};
+  }
+  const std::string program = SettingsProgramFolder();
+  const QString installed = QDir::cleanPath(QString::fromStdString(program + "../share/kelo/docs")) + '/';
+  return {program + "docs/", installed.toStdString()};
+}
+
 std::string HelpFolder() {
-  std::lock_guard<std::mutex> g(g_mutex);
-  if (!g_helpFolder.empty()) return g_helpFolder;
-  return SettingsProgramFolder() + "help/";
+  for (const std::string& f : HelpFolders())
+    if (QFileInfo(QString::fromStdString(f + "index.md")).isFile()) return f;
+  return {};
 }
 
 void SetHelpFolder(const std::string& Folder) {
@@ -81,30 +86,46 @@ void SetHelpFolder(const std::string& Folder) {
 std::string HelpPageFor(int32_t Kind, QWidget* Form) {
   const TProgramIdentity& id = ProgramIdentity();
   if (id.HtmlHelpFile.empty() && id.HelpFile.empty()) return {};
+  if (Kind < 1 || Kind > 4) return {};  // 0 closes the help window; there is no page
   const std::string folder = HelpFolder();
-  if (!QFileInfo(QString::fromStdString(folder + "index.html")).isFile()) return {};
-  switch (Kind) {
-    case 1:
-      return folder + "index.html";
-    case 2:
-      return folder + "keywords.html";
-    case 3:
-      return folder + "topic1000.html";
-    case 4: {
-      const int32_t ctx = helpContextOf(Form);
-      return ctx > 0 ? folder + "topic" + std::to_string(ctx) + ".html" : folder + "index.html";
-    }
-    default:
-      return {};  // 0: the browser's windows are not ours to close
-  }
+  if (folder.empty()) return {};
+  std::string page;
+  if (Kind == 3) page = HelpTopicPage(1000);
+  if (Kind == 4) page = HelpPageOfForm(Form);
+  // A page the folder lacks (a manual of another version) gives the contents.
+  const std::string file = page.substr(0, page.find('#'));
+  if (page.empty() || !QFileInfo(QString::fromStdString(folder + file)).isFile()) page = "index.md";
+  return folder + page;
 }
 
 void ShowHelpFor(int32_t Kind, QWidget* Form) {
+  if (Kind == 0) {
+    CloseHelpWindow();
+    return;
+  }
+  const TProgramIdentity& id = ProgramIdentity();
+  if ((id.HtmlHelpFile.empty() && id.HelpFile.empty()) || Kind < 0 || Kind > 4) return;
   const std::string page = HelpPageFor(Kind, Form);
-  if (!page.empty()) openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  if (page.empty()) {
+    std::string where;
+    for (const std::string& f : HelpFolders()) where += "\n" + f;
+    ShowErrorMessage("The manual was not found: there is no index.md in" + where);
+    return;
+  }
+  const size_t hash = page.find('#');
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(page.substr(0, hash)));
+  if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
+  const std::string folder = page.substr(0, page.rfind('/', hash) + 1);
+  ShowHelpWindow(url, QUrl::fromLocalFile(QString::fromStdString(folder + "index.md")));
 }
 
-void ShowHelp(int32_t Kind) { ShowHelpFor(Kind, QApplication::activeWindow()); }
+// The active form is the window or dialog that holds the focus: in the main window, the
+// document window being worked in.
+void ShowHelp(int32_t Kind) {
+  QWidget* form = QApplication::focusWidget();
+  if (!form || form->window() != QApplication::activeWindow()) form = QApplication::activeWindow();
+  ShowHelpFor(Kind, form);
+}
 
 void SetUrlOpener(TUrlOpener Opener) {
   std::lock_guard<std::mutex> g(g_mutex);
@@ -352,6 +373,7 @@ void StartQtFoundation() {
 void StopQtFoundation() {
   if (!g_qtStarted || g_qtStopped) return;
   g_qtStopped = true;
+  CloseHelpWindow();
   FoundationShutdown();
   platform::UninstallQtPlatform();
 }

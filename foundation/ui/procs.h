@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/core/types.h"
 #include "platform/ui_services.h"
@@ -19,18 +20,21 @@ namespace kelo {
 
 // ---------------------------------------------------------------- help
 
-// The help is a folder of HTML pages opened with the desktop's browser:
-// "index.html" (contents), "keywords.html" (index) and "topic<N>.html".
-// Kind 0 closes help windows (nothing to do with a browser), 1 contents,
-// 2 index, 3 topic 1000, 4 the active form's help context (contents when not positive).
+// The help is the manual: a folder of Markdown pages, "index.md" the contents, shown in the
+// program's help window (foundation/ui/help.h). Kind 0 closes the help window, 1 and 2 open
+// the contents, 3 the page of topic 1000, 4 the page of the form's window or dialog (the
+// contents when it has none). Nothing happens when the program identity names no help file;
+// where the manual is missing a message names the folders it was looked for in.
 void ShowHelp(int32_t Kind);
-// The same with Form standing for the active form.
+// The same with Form standing for the active form (the widget with the focus, or a window).
 void ShowHelpFor(int32_t Kind, QWidget* Form);
-// Default: "<program folder>/help/". Help is shown only when the program
-// identity names a help file and the folder holds "index.html".
+// The folders looked in, in order: "<program folder>/docs/", then
+// "<program folder>/../share/kelo/docs/" (an installation); the one set alone.
+std::vector<std::string> HelpFolders();
+// The first of them holding "index.md"; "" when none does.
 std::string HelpFolder();
-void SetHelpFolder(const std::string& Folder);  // "" restores the default
-// The page ShowHelpFor would open ("" when none).
+void SetHelpFolder(const std::string& Folder);  // "" restores the defaults
+// The page ShowHelpFor would open, a path with an anchor ("/.../graphs.md#markers"); "" when none.
 std::string HelpPageFor(int32_t Kind, QWidget* Form);
 
 // Opens URLs with the desktop (QDesktopServices); tests install their own.

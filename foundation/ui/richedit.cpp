@@ -238,9 +238,11 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
     const QTextCharFormat* Char;
   };
   std::vector<Change> changes;
+  // (a block takes up to some microseconds: a poll every few thousand answers within milliseconds)
+  constexpr int64_t kPollBlocks = int64_t{1} << 12;
   int64_t polls = 0;
   for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
-    PollAbortAt(polls++);
+    if ((polls++ & (kPollBlocks - 1)) == 0) PollAbort();
     const ParaFormat& pf = paraFormat(b);
     const int defText = pf.DefText;
     const QTextBlockFormat* nbf = pf.New ? &*pf.New : nullptr;
@@ -267,7 +269,7 @@ void TQRichViewEdit::FormatDocument(QTextDocument& Doc, const TRVStyle& Style) {
   for (int pass = 0; pass < 2; ++pass)
     for (const Change& ch : changes) {
       if ((ch.Len == 0) != (pass == 0)) continue;
-      PollAbortAt(polls++);
+      if ((polls++ & (kPollBlocks - 1)) == 0) PollAbort();
       c.setPosition(ch.Pos);
       if (ch.Len == 0) {
         if (ch.Block) c.setBlockFormat(*ch.Block);

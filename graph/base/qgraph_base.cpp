@@ -18,6 +18,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // Frame images in large pages (see frameImage); not under the address
 // sanitizer, which checks the heap's blocks.
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
@@ -1133,6 +1137,23 @@ void TQGraph_Base::PaintOverlays(GraphCanvas& Canvas, bool Skip1, bool Skip2) {
 
 namespace {
 
+#if defined(__x86_64__)
+// Rows Count pixels long of a ratio of 2: each pixel of From twice into To and
+// To2 (the two device rows), eight device pixels a store.
+__attribute__((target("avx2"))) int doubleRowAvx2(const QRgb* From, int Count, QRgb* To, QRgb* To2) {
+  const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  int x = 0;
+  for (; x + 4 <= Count; x += 4) {
+    const __m256i p = _mm256_permutevar8x32_epi32(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + x))), twice);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(To + 2 * x), p);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(To2 + 2 * x), p);
+  }
+  return x;
+}
+const bool kDoubleRowAvx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
+
 // A painter at an integral ratio draws an image (unsmoothed) as one block of
 // Ratio x Ratio device pixels per pixel; this copies the blocks without the
 // painter's scaling per pixel. False: not an integral ratio.
@@ -1147,6 +1168,14 @@ bool blockCopy(const QImage& Source, QImage& Target, qreal Ratio) {
   for (int y = 0; y < Source.height(); ++y) {
     const QRgb* from = reinterpret_cast<const QRgb*>(Source.constScanLine(y));
     QRgb* to = reinterpret_cast<QRgb*>(bits + qsizetype(y) * n * stride);
+#if defined(__x86_64__)
+    if (n == 2 && kDoubleRowAvx2) {
+      QRgb* to2 = reinterpret_cast<QRgb*>(bits + (qsizetype(y) * n + 1) * stride);
+      for (int x = doubleRowAvx2(from, Source.width(), to, to2); x < Source.width(); ++x)
+        to[2 * x] = to[2 * x + 1] = to2[2 * x] = to2[2 * x + 1] = from[x];
+      continue;
+    }
+#endif
     for (int x = 0; x < Source.width(); ++x) std::fill_n(to + qsizetype(x) * n, n, from[x]);
     for (int k = 1; k < n; ++k) std::memcpy(bits + (qsizetype(y) * n + k) * stride, to, rowBytes);
   }

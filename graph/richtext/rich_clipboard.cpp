@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/stream/streamer.h"
 #include "foundation/ui/procs.h"
@@ -19,6 +20,7 @@
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/editor_helpers.h"
 #include "graph/richtext/rich_document.h"
+#include "graph/richtext/rich_edit_job.h"
 #include "graph/richtext/rtf_reader.h"
 #include "graph/richtext/rtf_writer.h"
 
@@ -35,6 +37,12 @@ int32_t findOrAdd(std::vector<T>& Table, const T& Style) {
   Table.push_back(Style);
   return int32_t(Table.size()) - 1;
 }
+
+// Source blocks inserted between two polls for an abort: each takes 5 to 15 microseconds.
+constexpr int64_t kInsertPollBlocks = int64_t{1} << 10;
+
+// Pasted data from this size on goes in under a progress dialog (some 0.1 s of empty paragraphs).
+constexpr int64_t kLongPasteBytes = int64_t{64} << 10;
 
 // RTF offered by another program, within the reader's size limit.
 std::string rtfOf(const QMimeData* M) {
@@ -74,6 +82,7 @@ QMimeData* RichDocumentMimeData(const TRichDocument& Doc, const TCurveLinkHost* 
 
 void InsertRichDocument(TQRichViewEdit& Editor, const TRichDocument& Source) {
   TRVStyle& target = Editor.Style();
+  const TRVStyle kept = target;
   const TRVStyle& src = Source.Style();
   std::vector<int32_t> textMap(src.TextStyles.size()), paraMap(src.ParaStyles.size());
   for (size_t i = 0; i < src.TextStyles.size(); ++i) textMap[i] = findOrAdd(target.TextStyles, src.TextStyles[i]);
@@ -91,40 +100,63 @@ void InsertRichDocument(TQRichViewEdit& Editor, const TRichDocument& Source) {
   std::optional<TDocumentFill> fill;
   if (from.blockCount() > doc.blockCount()) fill.emplace(doc);
   QTextCursor c = Editor.textCursor();
+  const int steps = doc.availableUndoSteps();
   c.beginEditBlock();
   c.removeSelectedText();
-  for (QTextBlock b = from.begin(); b.isValid(); b = b.next()) {
-    if (b != from.begin()) {
-      const int32_t p = b.blockFormat().intProperty(TQRichViewEdit::ParaStyleNoProperty);
-      const int32_t mp = p >= 0 && size_t(p) < paraMap.size() ? paraMap[size_t(p)] : 0;
-      c.insertBlock(TQRichViewEdit::BlockFormatOf(target.ParaStyles[size_t(mp)], mp));
-    }
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fr = it.fragment();
-      QTextCharFormat f = fr.charFormat();
-      f.setProperty(TQRichViewEdit::TextStyleNoProperty, mapText(f.intProperty(TQRichViewEdit::TextStyleNoProperty)));
-      if (f.isImageFormat()) {
-        QTextImageFormat img = f.toImageFormat();
-        const QString base = img.name();
-        const QVariant data = from.resource(QTextDocument::ImageResource, QUrl(base));
-        QString name = base;
-        for (int n = 2;; ++n) {
-          const QVariant there = doc.resource(QTextDocument::ImageResource, QUrl(name));
-          if (!there.isValid()) {
-            doc.addResource(QTextDocument::ImageResource, QUrl(name), data);
-            break;
-          }
-          if (sameImage(there, data)) break;
-          name = base + "-" + QString::number(n);
-        }
-        img.setName(name);
-        f = img;
+  // What went in lies between start and the text after the caret (tail characters to the end).
+  const int start = c.position(), tail = doc.characterCount() - start;
+  try {
+    int64_t blocks = 0;
+    for (QTextBlock b = from.begin(); b.isValid(); b = b.next()) {
+      if ((++blocks & (kInsertPollBlocks - 1)) == 0) PollAbort();
+      if (b != from.begin()) {
+        const int32_t p = b.blockFormat().intProperty(TQRichViewEdit::ParaStyleNoProperty);
+        const int32_t mp = p >= 0 && size_t(p) < paraMap.size() ? paraMap[size_t(p)] : 0;
+        c.insertBlock(TQRichViewEdit::BlockFormatOf(target.ParaStyles[size_t(mp)], mp));
       }
-      c.insertText(fr.text(), f);
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fr = it.fragment();
+        QTextCharFormat f = fr.charFormat();
+        f.setProperty(TQRichViewEdit::TextStyleNoProperty, mapText(f.intProperty(TQRichViewEdit::TextStyleNoProperty)));
+        if (f.isImageFormat()) {
+          QTextImageFormat img = f.toImageFormat();
+          const QString base = img.name();
+          const QVariant data = from.resource(QTextDocument::ImageResource, QUrl(base));
+          QString name = base;
+          for (int n = 2;; ++n) {
+            const QVariant there = doc.resource(QTextDocument::ImageResource, QUrl(name));
+            if (!there.isValid()) {
+              doc.addResource(QTextDocument::ImageResource, QUrl(name), data);
+              break;
+            }
+            if (sameImage(there, data)) break;
+            name = base + "-" + QString::number(n);
+          }
+          img.setName(name);
+          f = img;
+        }
+        c.insertText(fr.text(), f);
+      }
     }
+    // The pasted runs take the look of the styles they now name.
+    TQRichViewEdit::FormatDocument(doc, target);
+  } catch (...) {
+    // Stopped: the editor as it was, with nothing to redo.
+    const TAbortPause pause;
+    c.endEditBlock();
+    fill.reset();
+    if (doc.isUndoRedoEnabled()) {
+      if (doc.availableUndoSteps() > steps) doc.undo();
+      doc.clearUndoRedoStacks(QTextDocument::RedoStack);
+    } else {
+      // (a selection it replaced stays gone: there is no record of it)
+      c.setPosition(start);
+      c.setPosition(std::max(start, doc.characterCount() - tail), QTextCursor::KeepAnchor);
+      c.removeSelectedText();
+    }
+    target = kept;
+    throw;
   }
-  // The pasted runs take the look of the styles they now name.
-  TQRichViewEdit::FormatDocument(doc, target);
   c.endEditBlock();
   Editor.setTextCursor(c);
 }
@@ -142,36 +174,53 @@ void InstallRichTextClipboard() {
   };
   h.Insert = [](TQRichViewEdit& E, const QMimeData* M) {
     if (!M) return false;
-    TRichDocument d;
-    // Control items (graphs) are made again by the editor's own reader.
-    if (const TControlItemReader* r = ControlItemReaderOf(*E.document())) SetControlItemReader(d.Document(), *r);
-    TRVReadWarnings w = 0;
+    const QByteArray own = M->hasFormat(SRichTextMimeType) ? M->data(SRichTextMimeType) : QByteArray();
+    std::string rtf = own.isEmpty() ? rtfOf(M) : std::string();
     bool read = false;
-    if (M->hasFormat(SRichTextMimeType)) {
-      const QByteArray b = M->data(SRichTextMimeType);
-      try {
-        read = d.LoadFromBytes(std::vector<uint8_t>(b.begin(), b.end()), w);
-      } catch (const EMemoryLimit& e) {
-        // Its graphs do not fit under the memory limit: the text form would paste the text without
-        // them as if nothing had been left out. Nothing is pasted, and the user is told why.
-        ShowErrorMessage(e.Message);
-        return true;
-      } catch (const Exception&) {
-        read = false;  // damaged: the other forms are tried
+    const auto paste = [&] {
+      TRichDocument d;
+      d.LeaveUnlaid();
+      // Control items (graphs) are made again by the editor's own reader.
+      if (const TControlItemReader* r = ControlItemReaderOf(*E.document())) SetControlItemReader(d.Document(), *r);
+      TRVReadWarnings w = 0;
+      if (!own.isEmpty()) {
+        try {
+          read = d.LoadFromBytes(std::vector<uint8_t>(own.begin(), own.end()), w);
+        } catch (const EMemoryLimit&) {
+          throw;
+        } catch (const Exception& e) {
+          if (e.Message == SProcessAborted) throw;
+          read = false;  // damaged: the other forms are tried
+        }
       }
-    }
-    if (!read) {
-      const std::string rtf = rtfOf(M);
-      read = !rtf.empty() && LoadRichDocumentFromRTF(rtf, d, w);
+      if (!read) {
+        if (rtf.empty()) rtf = rtfOf(M);
+        read = !rtf.empty() && LoadRichDocumentFromRTF(rtf, d, w);
+      }
+      if (read) InsertRichDocument(E, d);
+    };
+    try {
+      // A long text is pasted as a document is opened: under a progress dialog with Cancel, which
+      // leaves the editor as it was (a million empty paragraphs took seconds without either).
+      const int64_t bytes = std::max<int64_t>(own.size(), static_cast<int64_t>(rtf.size()));
+      if (bytes > 0 && bytes < kLongPasteBytes) {
+        paste();
+      } else if (bytes > 0 && !ChangeRichEditWithProgress(&E, E, "Pasting", "Inserting the pasted text", std::string(),
+                                                          nullptr, paste, nullptr)) {
+        return true;
+      }
+    } catch (const EMemoryLimit& e) {
+      // Its graphs do not fit under the memory limit: the text form would paste the text without
+      // them as if nothing had been left out. Nothing is pasted, and the user is told why.
+      ShowErrorMessage(e.Message);
+      return true;
     }
     if (!read && !E.isReadOnly() && onlyPicture(M)) {
       // Taken also when it is too large to insert: nothing else could be made of it.
       InsertPictureImage(E, qvariant_cast<QImage>(M->imageData()), QStringLiteral("picture"));
       return true;
     }
-    if (!read) return false;
-    InsertRichDocument(E, d);
-    return true;
+    return read;
   };
 }
 

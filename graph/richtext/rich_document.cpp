@@ -27,6 +27,9 @@ const char* const SRichDocIdentifier = "Tumlex KeloRichText 000 1.000";
 
 namespace {
 
+// Paragraphs filled or copied between two polls for an abort: each takes 5 to 15 microseconds.
+constexpr int64_t kPollParagraphs = int64_t{1} << 10;
+
 constexpr int32_t kDocVersion = 1;
 constexpr int32_t kItemText = 0, kItemPicture = 1, kItemCurveLink = 2, kItemControl = 3;
 constexpr int64_t kMinBlockBytes = 16;  // header, end position, trailer
@@ -324,7 +327,7 @@ void fillParagraphs(const Parsed& D, QTextDocument& Doc, TRVReadWarnings& W) {
   bool first = true;
   int64_t polls = 0;
   for (const Paragraph& para : D.Paragraphs) {
-    PollAbortAt(polls++);
+    if ((polls++ & (kPollParagraphs - 1)) == 0) PollAbort();
     QTextBlockFormat bf;
     bf.setProperty(TQRichViewEdit::ParaStyleNoProperty, para.ParaStyle);
     const int32_t def = D.Style.ParaStyles[size_t(para.ParaStyle)].DefStyleNo;
@@ -620,7 +623,7 @@ void copyBlocks(const QTextDocument& Source, int Start, int End, QTextDocument& 
   // Positions are counted along: asking a block for its own takes time growing with the document.
   QTextBlock b = Source.findBlock(std::max(0, Start));
   for (int pos = b.isValid() ? b.position() : 0; b.isValid() && pos <= End; pos += b.length(), b = b.next()) {
-    PollAbortAt(polls++);
+    if ((polls++ & (kPollParagraphs - 1)) == 0) PollAbort();
     if (first) {
       c.setBlockFormat(b.blockFormat());
       c.setBlockCharFormat(b.charFormat());
@@ -733,6 +736,9 @@ void TRichDocument::Assign(const TRichDocument& Source) {
   FStyle = Source.FStyle;
   CopyRichDocument(*Source.FDoc, *FDoc);
 }
+
+// (a null page size makes Qt's document layout skip its work; a text width ends it)
+void TRichDocument::LeaveUnlaid() { FDoc->setPageSize(QSizeF(0, 0)); }
 
 double TRichDocument::HeightForWidth(double Width) const {
   FDoc->setTextWidth(Width > 0 ? Width : -1);

@@ -117,6 +117,12 @@ class TRichDocument {
   void AssignFrom(const TQRichViewEdit& Editor);
   void Assign(const TRichDocument& Source);
 
+  // For a document that is only copied from (a paste on its way, the text an editor gets back
+  // when opening another is cancelled): it is not laid out until HeightForWidth or Paint asks.
+  // Qt lays a document out a step at a time on a timer, and a long change serving its progress
+  // dialog would serve that layout too: a million paragraphs pasted did not end in ten minutes.
+  void LeaveUnlaid();
+
   // The height the document needs when laid out Width wide (in document units).
   double HeightForWidth(double Width) const;
   // Lays the document out Rect.width() / Scale wide and paints it into Rect,

@@ -33,6 +33,9 @@ void clearDocument(QTextDocument& Doc) {
   InstallControlItemHandler(Doc);
 }
 
+// Steps of the reader (a character or a control word) between two polls for an abort.
+constexpr int64_t kReaderPollSteps = int64_t{1} << 10;
+
 enum class Dest { Text, FontTable, ColourTable, Picture, FieldInst, Skip };
 
 struct CharProps {
@@ -88,7 +91,8 @@ class Reader {
     const size_t n = Data.size();
     int64_t polls = 0;
     while (i < n) {
-      PollAbortAt(polls++);
+      // (a step may end a paragraph, 5 to 15 microseconds: a poll every thousand steps)
+      if ((polls++ & (kReaderPollSteps - 1)) == 0) PollAbort();
       const char ch = Data[i];
       if (ch == '{') {
         ++i;

@@ -1,5 +1,7 @@
 #include "graph_curves/control/draw_curve.h"
 
+#include <sched.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -7,6 +9,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +34,114 @@ namespace {
 
 constexpr int32_t DimGrey = 230;
 constexpr TColor HandleColour = 0x00FFFF;  // yellow
+
+// A few threads kept for the drawing's jobs (mapping traces, building pen
+// masks): started once, they keep their buffers warm from one rebuild to the
+// next. Run(Count, Threads, Job) runs Job(k) for every k < Count on up to
+// Threads threads, this one among them, and tells which jobs ran to their
+// end: a job that throws is left undone for the caller. A call while another
+// runs (from another thread, or from inside a job) runs its jobs on its own.
+class TDrawThreads {
+ public:
+  static TDrawThreads& Get() {
+    static auto* threads = new TDrawThreads;  // lives as long as the process: its threads wait to the end
+    return *threads;
+  }
+  std::vector<char> Run(size_t Count, size_t Threads, const std::function<void(size_t)>& Job) {
+    std::vector<char> done(Count, 0);
+    std::unique_lock<std::mutex> running(runLock_, std::try_to_lock);
+    const size_t helpers = running ? startHelpers(Threads > 0 ? Threads - 1 : 0) : 0;
+    if (helpers > 0) {
+      const std::lock_guard<std::mutex> lock(lock_);
+      job_ = &Job, done_ = &done, count_ = Count, next_ = 0;
+      wanted_ = helpers, joined_ = 0;
+      ++round_;
+    }
+    if (helpers == 0) {
+      std::atomic<size_t> next{0};
+      work(Job, done, Count, next);
+      return done;
+    }
+    wake_.notify_all();
+    work(Job, done, Count, next_);
+    {
+      std::unique_lock<std::mutex> lock(lock_);
+      wanted_ = 0;  // a helper waking from now on finds the round over
+      idle_.wait(lock, [this] { return active_ == 0; });
+      job_ = nullptr, done_ = nullptr;
+    }
+    return done;
+  }
+
+ private:
+  static void work(const std::function<void(size_t)>& Job, std::vector<char>& Done, size_t Count,
+                   std::atomic<size_t>& Next) {
+    for (size_t k; (k = Next.fetch_add(1)) < Count;) {
+      try {
+        Job(k);
+        Done[k] = 1;
+      } catch (...) {
+        // left to the caller
+      }
+    }
+  }
+  // Helpers up to N (as many as could be started).
+  size_t startHelpers(size_t N) {
+    while (helpers_.size() < N) {
+      try {
+        helpers_.emplace_back([this] { serve(); });
+      } catch (...) {
+        break;
+      }
+    }
+    return std::min(N, helpers_.size());
+  }
+  void serve() {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+      wake_.wait(lock, [&] { return round_ != seen; });
+      seen = round_;
+      if (joined_ >= wanted_) continue;
+      ++joined_, ++active_;
+      const std::function<void(size_t)>& job = *job_;
+      std::vector<char>& done = *done_;
+      const size_t count = count_;
+      lock.unlock();
+      work(job, done, count, next_);
+      lock.lock();
+      if (--active_ == 0) idle_.notify_all();
+    }
+  }
+  std::mutex runLock_;  // one run at a time
+  std::mutex lock_;
+  std::condition_variable wake_, idle_;
+  std::vector<std::thread> helpers_;
+  uint64_t round_ = 0;
+  size_t wanted_ = 0, joined_ = 0, active_ = 0, count_ = 0;
+  const std::function<void(size_t)>* job_ = nullptr;
+  std::vector<char>* done_ = nullptr;
+  std::atomic<size_t> next_{0};
+};
+
+template <class F>
+std::vector<char> onThreads(size_t Count, size_t Threads, F&& Job) {
+  return TDrawThreads::Get().Run(Count, Threads, std::function<void(size_t)>(std::forward<F>(Job)));
+}
+
+// Threads for jobs of Count items: one per core this process may run on, at
+// most 8, and none for fewer than MinPerThread items each.
+size_t threadsFor(size_t Count, size_t MinPerThread) {
+  static const size_t cores = [] {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+      n = std::min(n, static_cast<unsigned>(CPU_COUNT(&set)));
+    return size_t(n);
+  }();
+  return std::min<size_t>({Count / MinPerThread, cores, 8});
+}
 
 bool inside(const TRect& R, const TPoint& P) {
   return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
@@ -80,14 +193,14 @@ struct TStrokeMask {
 
 // Where a trace may be painted from its mask: an unclipped (or rectangle
 // clipped) RGB32 image, an integral shift, opaque source-over without
-// antialiasing, a solid pen (wider than one pixel at ratio 1).
-bool maskTarget(GraphCanvas& Canvas, TStrokeMask& M) {
+// antialiasing (whatever the canvas' pen).
+bool maskDevice(GraphCanvas& Canvas, TStrokeMask& M) {
   QPainter* p = Canvas.Painter();
   QImage* img = Canvas.Image();
-  if (p == nullptr || img == nullptr || Canvas.Pen.Style != psSolid) return false;
+  if (p == nullptr || img == nullptr) return false;
   if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied) return false;
   const qreal ratio = img->devicePixelRatio();
-  if ((ratio == 1.0 && Canvas.Pen.Width <= 1) || !(ratio > 0.0) || ratio > 16.0) return false;
+  if (!(ratio > 0.0) || ratio > 16.0) return false;
   if (p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
       p->testRenderHint(QPainter::Antialiasing))
     return false;
@@ -106,6 +219,12 @@ bool maskTarget(GraphCanvas& Canvas, TStrokeMask& M) {
     M.Clip = r.boundingRect();
   }
   return true;
+}
+
+// The same with the canvas' pen: solid, and wider than one pixel at ratio 1.
+bool maskTarget(GraphCanvas& Canvas, TStrokeMask& M) {
+  if (Canvas.Pen.Style != psSolid || !maskDevice(Canvas, M)) return false;
+  return !(M.Ratio == 1.0 && Canvas.Pen.Width <= 1);
 }
 
 // The covered device pixels of the trace within the image (and the clip).
@@ -146,10 +265,25 @@ const TStrokeMask* keptMask(const TStrokeMask& Target, uint64_t Key, const TPoin
              : nullptr;
 }
 
+constexpr size_t kKeptMasks = 256;
+
 const TStrokeMask& keepMask(uint64_t Key, TStrokeMask&& Mask) {
   TMaskStore& masks = maskStore();
-  if (masks.size() >= 256 && masks.find(Key) == masks.end()) masks.clear();  // traces of graphs rebuilt or gone
+  if (masks.size() >= kKeptMasks && masks.find(Key) == masks.end()) masks.clear();  // traces of graphs rebuilt or gone
   return masks[Key] = std::move(Mask);
+}
+
+// Room for Count new masks: past the bound, the masks of traces rebuilt or gone
+// go, and those of Live (still to be painted) stay. Clearing the store while
+// the new masks were kept one by one dropped some of them again, and the
+// painting built those anew on one thread.
+void makeRoomForMasks(size_t Count, const std::vector<uint64_t>& Live) {
+  TMaskStore& masks = maskStore();
+  if (masks.size() + Count <= kKeptMasks) return;
+  TMaskStore kept;
+  for (const uint64_t key : Live)
+    if (const auto it = masks.find(key); it != masks.end()) kept.emplace(key, std::move(it->second));
+  masks.swap(kept);
 }
 
 // False: the trace is to be stroked by Qt.
@@ -425,6 +559,17 @@ TDrawCurve& TDrawCurveList::AddDrawCurve(const TPoint& Origin, bool MainPart, bo
 void TDrawCurveList::AddCurvesCartesian(const TCurveDataListGraph& List, const TCartesianMapping& M,
                                         int32_t DisplayType, int32_t Outline) {
   const TPoint origin = MapOrigin(M.MapRect, M.XRange, M.ZRange, M.XLig, M.ZLig, M.XScale, M.ZScale);
+  // The traces are mapped after all are made, each by one of a few threads
+  // where there are many points: a mapping reads its curve alone and writes
+  // its own trace (fifty curves of 64k points took 10-25 ms on one thread).
+  struct TJob {
+    TDrawCurve* D;
+    TCartesianMapping M;
+    int32_t Part;
+    bool Interpolate;
+  };
+  std::vector<TJob> jobs;
+  int64_t points = 0;
   for (int32_t i = 0; i < List.GetCount(); ++i) {
     TCurveDataGraph* c = List.GetCurve(i);
     // A lone point still shows (as a bar); an empty or hidden curve does not.
@@ -438,17 +583,32 @@ void TDrawCurveList::AddCurvesCartesian(const TCurveDataListGraph& List, const T
       if (part == 2) m.ZRange = SecondPartRange(DisplayType, M.ZRange);
       const bool handles = withHandles && (part == 1 || DisplayType == bt_Complex);
       TDrawCurve& d = AddDrawCurve(origin, part == 1, handles, *c);
-      // Thinning keeps a few points per column: the buffer grows with them, not with the samples.
-      d.Points.reserve(size_t(std::min(c->Count, 4096)) * 2);
-      if (Outline != co_Curve)
-        MapCurvePlain(m, DisplayType, part, *c, d.Points);
-      else if (interpolate)
-        MapCurvePhaseInterpolated(m, DisplayType, part, *c, d.Points);
-      else
-        MapCurveDecimated(m, DisplayType, part, *c, d.Points);
-      d.UpdateThinPen();
-      if (handles) MapCurveHandles(m, DisplayType, part, *c, d.Handles);
+      jobs.push_back({&d, m, part, interpolate});
+      points += c->Count;
     }
+  }
+  auto map = [&](const TJob& J) {
+    TDrawCurve& d = *J.D;
+    const TCurveDataGraph& c = d.Curve();
+    d.Points.clear();
+    // Thinning keeps a few points per column: the buffer grows with them, not with the samples.
+    d.Points.reserve(size_t(std::min(c.Count, 4096)) * 2);
+    if (Outline != co_Curve)
+      MapCurvePlain(J.M, DisplayType, J.Part, c, d.Points);
+    else if (J.Interpolate)
+      MapCurvePhaseInterpolated(J.M, DisplayType, J.Part, c, d.Points);
+    else
+      MapCurveDecimated(J.M, DisplayType, J.Part, c, d.Points);
+  };
+  constexpr int64_t kThreadedFrom = 200000;  // points of all curves; below, threads cost more than they save
+  const size_t threads = points >= kThreadedFrom ? threadsFor(jobs.size(), 2) : 1;
+  std::vector<char> done(jobs.size(), 0);
+  if (threads > 1) done = onThreads(jobs.size(), threads, [&](size_t k) { map(jobs[k]); });
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    const TJob& J = jobs[k];
+    if (!done[k]) map(J);
+    J.D->UpdateThinPen();
+    if (J.D->WithHandles) MapCurveHandles(J.M, DisplayType, J.Part, J.D->Curve(), J.D->Handles);
   }
 }
 
@@ -495,8 +655,9 @@ void TDrawCurveList::buildMasks(GraphCanvas& Canvas, const std::vector<int32_t>&
   // (after a rebuild: all of them), each built by one of a few threads: a
   // mask is arithmetic on the trace's points alone.
   TStrokeMask target;
-  if (!maskTarget(Canvas, target)) return;
+  if (!maskDevice(Canvas, target)) return;  // each trace's pen is its own (below)
   std::vector<std::pair<uint64_t, TStrokeMask>> jobs;
+  std::vector<uint64_t> live;  // kept masks still to be painted
   GraphCanvas pen;  // no device: only the pen SetupPen chooses
   for (size_t i = 0; i < Items_.size(); ++i) {
     TDrawCurve& d = *Items_[i];
@@ -508,32 +669,18 @@ void TDrawCurveList::buildMasks(GraphCanvas& Canvas, const std::vector<int32_t>&
     TStrokeMask m = target;
     m.Width = pen.Pen.Width;
     const uint64_t key = maskKey(&d, m.Width);
-    if (keptMask(m, key, d.Points) != nullptr) continue;
+    if (keptMask(m, key, d.Points) != nullptr) {
+      live.push_back(key);
+      continue;
+    }
     m.Points = d.Points;
     jobs.emplace_back(key, std::move(m));
   }
-  const size_t threads = std::min<size_t>({jobs.size() / 4, std::max(1u, std::thread::hardware_concurrency()), 8});
+  const size_t threads = threadsFor(jobs.size(), 4);
   if (threads < 2) return;  // built as they are painted
-  std::atomic<size_t> next{0};
-  std::vector<char> built(jobs.size(), 0);
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-      try {
-        buildMask(jobs[k].second);
-        built[k] = 1;
-      } catch (...) {
-        // left to the painting, which builds it on this thread (and reports what fails there)
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  try {
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (...) {
-    // fewer threads
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  // (one that fails is left to the painting, which builds it on this thread)
+  const std::vector<char> built = onThreads(jobs.size(), threads, [&](size_t k) { buildMask(jobs[k].second); });
+  makeRoomForMasks(jobs.size(), live);
   for (size_t k = 0; k < jobs.size(); ++k)
     if (built[k]) keepMask(jobs[k].first, std::move(jobs[k].second));
 }

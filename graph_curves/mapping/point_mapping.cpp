@@ -6,6 +6,11 @@
 
 #include <exception>
 #include <limits>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "curvedata/model/graph_curve.h"
 #include "foundation/core/utils.h"
@@ -60,16 +65,49 @@ struct TAxisMapper {
   // maps to the same pixel (-inf when that is not known). Linear and positive
   // log x scales only; a margin keeps values near the boundary computed exactly.
   int32_t MapWithEnd(double V, double& End) const {
-    const int32_t P = (*this)(V);
     End = -std::numeric_limits<double>::infinity();
-    if (Orientation != so_Normal || (Mode != 1 && Mode != 2) || !(PW > 0.0)) return P;
+    if (Orientation != so_Normal || (Mode != 1 && Mode != 2) || !(PW > 0.0)) return (*this)(V);
+    // the position as operator() computes it, the logarithm taken once
     const double Raw = Pos.Min + (Mode == 1 ? (V - Range.Min) / Span * PW
                                              : (V > 0.0 ? std::log(V / Range.Min) / LogSpan * PW : 0.0));
+    const int32_t P = toPixel(Raw, Fallback);
     if (!(std::abs(Raw) < MaxCoord) || (Mode == 2 && !(V > 0.0))) return P;
+    End = columnEnd(P);
+    return P;
+  }
+
+ private:
+  // The end of pixel column P's abscissae (-inf when not known): every curve
+  // of a rebuild ends its columns at the same abscissae, and on a log scale
+  // each costs an exp. Kept per thread for the last axis asked about.
+  double columnEnd(int32_t P) const {
+    struct TKept {
+      int32_t Mode = 0;
+      double RMin = 0, Span = 0, LogSpan = 0, PMin = 0, PW = 0;
+      int32_t From = 0;
+      std::vector<double> Ends;  // NaN: not computed yet
+    };
+    thread_local TKept kept;
+    if (kept.Mode != Mode || !(kept.RMin == Range.Min) || !(kept.Span == Span) || !(kept.LogSpan == LogSpan) ||
+        !(kept.PMin == Pos.Min) || !(kept.PW == PW)) {
+      kept.Mode = Mode, kept.RMin = Range.Min, kept.Span = Span, kept.LogSpan = LogSpan, kept.PMin = Pos.Min;
+      kept.PW = PW;
+      kept.From = int32_t(std::floor(Pos.Min)) - 1;
+      // the columns of the plot and one beyond each side; others are computed each time
+      kept.Ends.assign(PW < 65536.0 ? size_t(PW) + 4 : 0, std::numeric_limits<double>::quiet_NaN());
+    }
+    const int64_t k = int64_t(P) - kept.From;
+    if (k >= 0 && k < int64_t(kept.Ends.size())) {
+      double& E = kept.Ends[size_t(k)];
+      if (std::isnan(E)) E = computeColumnEnd(P);
+      return E;
+    }
+    return computeColumnEnd(P);
+  }
+  double computeColumnEnd(int32_t P) const {
     const double T = (double(P) + 0.5 - Pos.Min) / PW;
     const double B = Mode == 1 ? Range.Min + T * Span : Range.Min * std::exp(T * LogSpan);
-    if (std::isfinite(B)) End = B - std::abs(B) * 1e-9;
-    return P;
+    return std::isfinite(B) ? B - std::abs(B) * 1e-9 : -std::numeric_limits<double>::infinity();
   }
 };
 
@@ -377,6 +415,53 @@ struct TValueExtremes {
   void Reset() { Any = false; }
 };
 
+// The samples J .. Stop with abscissae below End and values in [Lo, Hi] (the
+// first that is not ends the run): their values' extremes into VLo and VHi.
+// Returns where the run ended.
+int32_t columnRunPlain(const double* X, const double* V, int32_t J, int32_t Stop, double End, double Lo, double Hi,
+                       double& VLo, double& VHi) {
+  for (; J <= Stop && X[J] < End; ++J) {
+    const double v = V[J];
+    if (!(v >= Lo && v <= Hi)) break;
+    VLo = std::min(VLo, v);
+    VHi = std::max(VHi, v);
+  }
+  return J;
+}
+
+#if defined(__x86_64__)
+// The same four samples a step (a column of a long curve takes tens), the rest
+// one by one; the extremes are the same values whatever the order.
+__attribute__((target("avx2"))) int32_t columnRunAvx2(const double* X, const double* V, int32_t J, int32_t Stop,
+                                                     double End, double Lo, double Hi, double& VLo, double& VHi) {
+  const __m256d end = _mm256_set1_pd(End), lo = _mm256_set1_pd(Lo), hi = _mm256_set1_pd(Hi);
+  __m256d vlo = _mm256_set1_pd(VLo), vhi = _mm256_set1_pd(VHi);
+  for (; J + 3 <= Stop; J += 4) {
+    const __m256d v = _mm256_loadu_pd(V + J);
+    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(_mm256_loadu_pd(X + J), end, _CMP_LT_OQ),
+                                     _mm256_and_pd(_mm256_cmp_pd(v, lo, _CMP_GE_OQ), _mm256_cmp_pd(v, hi, _CMP_LE_OQ)));
+    if (_mm256_movemask_pd(ok) != 0xF) break;
+    vlo = _mm256_min_pd(vlo, v);
+    vhi = _mm256_max_pd(vhi, v);
+  }
+  alignas(32) double a[4], b[4];
+  _mm256_store_pd(a, vlo);
+  _mm256_store_pd(b, vhi);
+  VLo = std::min({a[0], a[1], a[2], a[3]});
+  VHi = std::max({b[0], b[1], b[2], b[3]});
+  return columnRunPlain(X, V, J, Stop, End, Lo, Hi, VLo, VHi);
+}
+const bool kColumnRunAvx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
+
+int32_t columnRun(const double* X, const double* V, int32_t J, int32_t Stop, double End, double Lo, double Hi,
+                  double& VLo, double& VHi) {
+#if defined(__x86_64__)
+  if (kColumnRunAvx2) return columnRunAvx2(X, V, J, Stop, End, Lo, Hi, VLo, VHi);
+#endif
+  return columnRunPlain(X, V, J, Stop, End, Lo, Hi, VLo, VHi);
+}
+
 template <class Src>
 void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPointVector& Out) {
   int32_t Lo = 0, Hi = -1;
@@ -446,13 +531,7 @@ void mapDecimated(const TCartesianMapping& M, const TRange& R, const Src& S, TPo
         // The bulk of a dense curve: a tight run over the arrays.
         double VLo = E.Any ? E.Lo : std::numeric_limits<double>::infinity();
         double VHi = E.Any ? E.Hi : -std::numeric_limits<double>::infinity();
-        int32_t J = I;
-        for (; J <= Stop && RX[J] < ColumnEnd; ++J) {
-          const double V = RV[J];
-          if (!(V >= E.SafeLo && V <= E.SafeHi)) break;
-          VLo = std::min(VLo, V);
-          VHi = std::max(VHi, V);
-        }
+        const int32_t J = columnRun(RX, RV, I, Stop, ColumnEnd, E.SafeLo, E.SafeHi, VLo, VHi);
         if (J > I) {
           E.Lo = VLo, E.Hi = VHi, E.Any = true;
           I = J - 1;

@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +166,9 @@ FILE* ToluOpenRegular(const char* Path);
 
 // The measurement file, opened for binary reading. Reads never go past the end;
 // Size() is the file's size at opening, against which every count is checked.
+// The position is kept here and the file read with pread: a seek costs no call, a
+// long read goes straight into its destination, and short reads come from a buffer
+// that grows as they go on in order (a few calls to the system for a whole record).
 class ToluFile {
  public:
   ToluFile() = default;
@@ -173,28 +178,46 @@ class ToluFile {
 
   bool Open(const char* Path);
   void Close();
-  bool IsOpen() const { return FFile != nullptr; }
+  bool IsOpen() const { return FFd >= 0; }
   int64_t Size() const { return FSize; }
-  int64_t Tell() const;
+  int64_t Tell() const { return FFd >= 0 ? FPos : -1; }
   bool Seek(int64_t Pos);
   bool Rewind() { return Seek(0); }
   // Bytes from the current position up to the end.
   int64_t Remaining() const;
   // Reads up to Size bytes; the number read.
-  size_t ReadSome(void* Buffer, size_t Size);
+  size_t ReadSome(void* Buffer, size_t Size) {
+    // most short reads: straight from the buffer
+    const int64_t left = FBufAt + FBufLen - FPos;
+    if (FPos >= FBufAt && left > 0 && Size <= static_cast<size_t>(left)) {
+      std::memcpy(Buffer, FBuf.get() + (FPos - FBufAt), Size);
+      FPos += static_cast<int64_t>(Size);
+      return Size;
+    }
+    return readSlow(Buffer, Size);
+  }
   // Reads exactly Size bytes, else false.
-  bool Read(void* Buffer, size_t Size);
+  bool Read(void* Buffer, size_t Size) { return ReadSome(Buffer, Size) == Size; }
   // Reads Size bytes at Pos into a zero-filled block (short at the end of the file).
   std::vector<uint8_t> ReadBlock(int64_t Pos, size_t Size);
   // Reads exactly Size bytes at Pos, leaving the position as it is, else false.
   bool ReadAt(int64_t Pos, void* Buffer, size_t Size);
-  bool HasError() const;
+  // A read failed (not the end of the file).
+  bool HasError() const { return FError; }
   // The descriptor of the open file, or -1.
-  int Descriptor() const;
+  int Descriptor() const { return FFd; }
 
  private:
-  FILE* FFile = nullptr;
+  size_t readSlow(void* Buffer, size_t Size);
+  // Up to Size bytes at Pos by as many reads as it takes; the number read.
+  size_t readAt(int64_t Pos, uint8_t* To, size_t Size);
+  int FFd = -1;
   int64_t FSize = 0;
+  int64_t FPos = 0;
+  std::unique_ptr<uint8_t[]> FBuf;
+  int64_t FBufAt = 0, FBufLen = 0;  // the buffer holds the bytes FBufAt .. FBufAt + FBufLen - 1
+  size_t FFill = 0;                 // bytes the last fill asked for
+  bool FError = false;
 };
 
 // Little-endian fields of a block read from a file; out of range gives 0.

@@ -141,8 +141,12 @@ R Guarded(R Fallback, F&& Body) noexcept {
 }  // namespace
 
 std::unique_ptr<ToluHeader> ToluParseHeader(const char* Path, int32_t Domain) {
-  auto h = std::make_unique<ToluHeader>();
   ToluFile f;
+  return ToluParseHeader(Path, Domain, f);
+}
+
+std::unique_ptr<ToluHeader> ToluParseHeader(const char* Path, int32_t Domain, ToluFile& f) {
+  auto h = std::make_unique<ToluHeader>();
   if (!f.Open(Path)) {
     ToluSetError(te_CannotOpen);
     return nullptr;
@@ -178,7 +182,9 @@ int64_t ToluPayloadDoubles(const ToluHeader& H) {
 }
 
 void* ToluReadDataLocked(const char* Path, int32_t WithX, int32_t Domain) {
-  const std::unique_ptr<ToluHeader> h = ToluParseHeader(Path, Domain);
+  // The file the header was read from gives the data too.
+  ToluFile f;
+  const std::unique_ptr<ToluHeader> h = ToluParseHeader(Path, Domain, f);
   if (!h) return nullptr;
   const int64_t payload = ToluPayloadDoubles(*h);
   if (payload < 0) {
@@ -210,13 +216,7 @@ void* ToluReadDataLocked(const char* Path, int32_t WithX, int32_t Domain) {
   Put<double*>(rec, abi::DataX, x);
   Put<double*>(rec, abi::DataValues, values);
 
-  ToluFile f;
-  if (!f.Open(Path)) {
-    ToluSetError(te_CannotOpen);
-    ToluHeapFree(rec);
-    return nullptr;
-  }
-  if (h->DataOffset > 0 && !f.Seek(h->DataOffset)) {
+  if (!f.Seek(std::max<int64_t>(h->DataOffset, 0))) {
     ToluSetError(te_DataRead);
     ToluHeapFree(rec);
     return nullptr;

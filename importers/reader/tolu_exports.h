@@ -26,6 +26,8 @@ namespace kelo::tolu {
 // Parses a file's header for the requested domain (caller holds the library lock):
 // null with the error code set when the file cannot be opened, read or is not supported.
 std::unique_ptr<ToluHeader> ToluParseHeader(const char* Path, int32_t Domain);
+// The same, leaving the file open in F (its position anywhere).
+std::unique_ptr<ToluHeader> ToluParseHeader(const char* Path, int32_t Domain, ToluFile& F);
 // Doubles of a data record's payload for the header, or -1 when it holds no data or
 // would pass the payload limit.
 int64_t ToluPayloadDoubles(const ToluHeader& H);

@@ -32,18 +32,28 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // file gets warm memory back, which costs a clear of the bytes used before instead of
 // new pages the system must map and zero (for a record of hundreds of MB the zeroing
 // alone takes longer than reading it). The cache is bounded in blocks and in bytes: a
-// sixteenth of the memory, between 64 MB and 1 GB. The system may take a kept block's
-// pages back whenever it runs short of memory (they read as zeros then).
+// sixteenth of the memory, between 64 MB and 1 GB.
+// Kept blocks beyond the newest one and a sixty-fourth of the memory (between 16 and
+// 256 MB) are given to the system as free to take back whenever it runs short (their
+// pages read as zeros then). The newest block and those within that share are not: the
+// advice costs a walk of the block's pages at once and the next owner's first write to
+// each page again, which made a series of reads of small records up to twice as slow.
 constexpr size_t kCacheBlocks = 4;
 
+size_t MemoryShare(size_t Divisor, size_t Lo, size_t Hi) {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return Lo;
+  const size_t share = static_cast<size_t>(pages) / Divisor * static_cast<size_t>(page);
+  return share < Lo ? Lo : share > Hi ? Hi : share;
+}
+
 size_t CacheBytesBound() {
-  static const size_t bound = [] {
-    constexpr size_t lo = size_t{64} << 20, hi = size_t{1} << 30;
-    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0) return lo;
-    const size_t share = static_cast<size_t>(pages) / 16 * static_cast<size_t>(page);
-    return share < lo ? lo : share > hi ? hi : share;
-  }();
+  static const size_t bound = MemoryShare(16, size_t{64} << 20, size_t{1} << 30);
+  return bound;
+}
+
+size_t PlainBytesDefault() {
+  static const size_t bound = MemoryShare(64, size_t{16} << 20, size_t{256} << 20);
   return bound;
 }
 
@@ -57,6 +67,7 @@ struct Block {
   // zeros through ToluHeapZeroRange); ZeroKept: the owner of the block said so.
   size_t ZeroFrom = 0, ZeroTo = 0;
   bool ZeroKept = false;
+  bool Lazy = false;  // kept, and given to the system as free to take back
 };
 
 struct Spare {
@@ -68,8 +79,9 @@ struct Heap {
   bool Exists = false;
   size_t MapFrom = kMapFromDefault;
   std::unordered_map<void*, Block> Blocks;
-  std::vector<Spare> Cache;
+  std::vector<Spare> Cache;  // oldest first
   size_t CacheBytes = 0;
+  size_t PlainBound = 0;  // 0: PlainBytesDefault()
 };
 
 void* MapZeroed(size_t Size, Block& B) {
@@ -148,10 +160,21 @@ void ToCache(Heap& H, void* P, const Block& B) {
     return;
   }
   H.CacheBytes += B.MapSize;
-#ifdef MADV_FREE
-  ::madvise(B.Map, B.MapSize, MADV_FREE);
-#endif
+  H.Cache.back().B.Lazy = false;
   KELO_HEAP_POISON(P, B.Capacity);
+  // The oldest plain blocks but the newest go to the system while the plain ones exceed their share.
+  const size_t plainBound = H.PlainBound ? H.PlainBound : PlainBytesDefault();
+  size_t plain = 0;
+  for (const Spare& s : H.Cache) plain += s.B.Lazy ? 0 : s.B.MapSize;
+  for (size_t i = 0; i + 1 < H.Cache.size() && plain > plainBound; ++i) {
+    Block& old = H.Cache[i].B;
+    if (old.Lazy) continue;
+#ifdef MADV_FREE
+    ::madvise(old.Map, old.MapSize, MADV_FREE);
+#endif
+    old.Lazy = true;
+    plain -= old.MapSize;
+  }
 }
 
 Heap& TheHeap() {
@@ -246,6 +269,14 @@ size_t ToluHeapBlockSize(const void* Block) {
 size_t ToluHeapLiveBlocks() { return TheHeap().Blocks.size(); }
 
 size_t ToluHeapCachedBlocks() { return TheHeap().Cache.size(); }
+
+size_t ToluHeapLazyBlocks() {
+  size_t n = 0;
+  for (const Spare& s : TheHeap().Cache) n += s.B.Lazy ? 1 : 0;
+  return n;
+}
+
+void ToluHeapSetPlainBound(size_t Bytes) { TheHeap().PlainBound = Bytes; }
 
 void ToluHeapSetMapFrom(size_t Bytes) { TheHeap().MapFrom = Bytes ? Bytes : kMapFromDefault; }
 

@@ -27,8 +27,12 @@ bool ToluHeapFree(void* Block);
 // The size of a live block, or 0 when Block is none.
 size_t ToluHeapBlockSize(const void* Block);
 size_t ToluHeapLiveBlocks();
-// Freed blocks kept for reuse.
+// Freed blocks kept for reuse, and those of them given to the system as free to take back
+// (all but the newest beyond the plain share).
 size_t ToluHeapCachedBlocks();
+size_t ToluHeapLazyBlocks();
+// The bytes of kept blocks left as they are (0: the default share); tests lower it.
+void ToluHeapSetPlainBound(size_t Bytes);
 // Blocks from this size on are mapped (and kept for reuse when freed); tests lower it.
 void ToluHeapSetMapFrom(size_t Bytes);
 

@@ -31,42 +31,57 @@ std::string_view ToluFieldText(const uint8_t* Bytes, size_t Size) {
 
 // ---------------------------------------------------------------- ToluFile
 
-FILE* ToluOpenRegular(const char* Path) {
-  if (!Path || !*Path) return nullptr;
+namespace {
+
+// A regular file's descriptor opened for reading, else -1 (Size: its size). Opened
+// without waiting, so that a fifo (or a device) in the file's place cannot hold the
+// caller; the flag does nothing to the reads of a regular file.
+int openRegular(const char* Path, int64_t& Size) {
+  if (!Path || !*Path) return -1;
   const int fd = ::open(Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st {};
-  FILE* f = nullptr;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-    f = ::fdopen(fd, "rb");
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  Size = static_cast<int64_t>(st.st_size);
+  return fd;
+}
+
+// Reads in order are served by buffer fills that grow from the first to the last size.
+constexpr size_t kFirstFill = size_t{4} << 10, kLastFill = size_t{64} << 10;
+
+}  // namespace
+
+FILE* ToluOpenRegular(const char* Path) {
+  int64_t size = 0;
+  const int fd = openRegular(Path, size);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
   if (!f) ::close(fd);
   return f;
 }
 
 bool ToluFile::Open(const char* Path) {
   Close();
-  FFile = ToluOpenRegular(Path);
-  if (!FFile) return false;
-  struct stat st {};
-  if (::fstat(::fileno(FFile), &st) != 0) {
-    Close();
-    return false;
-  }
-  FSize = static_cast<int64_t>(st.st_size);
-  return true;
+  FFd = openRegular(Path, FSize);
+  return FFd >= 0;
 }
 
 void ToluFile::Close() {
-  if (FFile) std::fclose(FFile);
-  FFile = nullptr;
-  FSize = 0;
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  FSize = FPos = 0;
+  FBufAt = FBufLen = 0;
+  FFill = 0;
+  FError = false;
 }
 
-int64_t ToluFile::Tell() const { return FFile ? static_cast<int64_t>(::ftello(FFile)) : -1; }
-
 bool ToluFile::Seek(int64_t Pos) {
-  if (!FFile || Pos < 0) return false;
-  return ::fseeko(FFile, static_cast<off_t>(Pos), SEEK_SET) == 0;
+  if (FFd < 0 || Pos < 0) return false;
+  FPos = Pos;
+  return true;
 }
 
 int64_t ToluFile::Remaining() const {
@@ -74,12 +89,45 @@ int64_t ToluFile::Remaining() const {
   return at < 0 || at > FSize ? 0 : FSize - at;
 }
 
-size_t ToluFile::ReadSome(void* Buffer, size_t Size) {
-  if (!FFile || Size == 0) return 0;
-  return std::fread(Buffer, 1, Size, FFile);
+size_t ToluFile::readAt(int64_t Pos, uint8_t* To, size_t Size) {
+  size_t done = 0;
+  while (done < Size) {
+    const ssize_t n = ::pread(FFd, To + done, Size - done, static_cast<off_t>(Pos + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FError = true;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
 }
 
-bool ToluFile::Read(void* Buffer, size_t Size) { return ReadSome(Buffer, Size) == Size; }
+size_t ToluFile::readSlow(void* Buffer, size_t Size) {
+  if (FFd < 0 || Size == 0) return 0;
+  auto* to = static_cast<uint8_t*>(Buffer);
+  size_t done = 0;
+  // what the buffer holds from the position on
+  if (FPos >= FBufAt && FPos < FBufAt + FBufLen) {
+    done = std::min(Size, static_cast<size_t>(FBufAt + FBufLen - FPos));
+    std::memcpy(to, FBuf.get() + (FPos - FBufAt), done);
+    FPos += static_cast<int64_t>(done);
+  }
+  if (done == Size) return done;
+  const bool inOrder = FBufLen > 0 && FPos == FBufAt + FBufLen;
+  FFill = inOrder ? std::min(kLastFill, 2 * FFill) : kFirstFill;
+  if (Size - done >= FFill) {
+    // a long read goes past the buffer
+    const size_t n = readAt(FPos, to + done, Size - done);
+    FPos += static_cast<int64_t>(n);
+    return done + n;
+  }
+  if (!FBuf) FBuf.reset(new uint8_t[kLastFill]);
+  FBufAt = FPos;
+  FBufLen = static_cast<int64_t>(readAt(FPos, FBuf.get(), FFill));
+  const size_t n = std::min(Size - done, static_cast<size_t>(FBufLen));
+  std::memcpy(to + done, FBuf.get(), n);
+  FPos += static_cast<int64_t>(n);
+  return done + n;
+}
 
 std::vector<uint8_t> ToluFile::ReadBlock(int64_t Pos, size_t Size) {
   std::vector<uint8_t> b;
@@ -91,21 +139,9 @@ std::vector<uint8_t> ToluFile::ReadBlock(int64_t Pos, size_t Size) {
 }
 
 bool ToluFile::ReadAt(int64_t Pos, void* Buffer, size_t Size) {
-  if (!FFile || Pos < 0) return false;
-  auto* to = static_cast<uint8_t*>(Buffer);
-  size_t done = 0;
-  while (done < Size) {
-    const ssize_t n = ::pread(Descriptor(), to + done, Size - done, static_cast<off_t>(Pos + static_cast<int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  if (FFd < 0 || Pos < 0) return false;
+  return readAt(Pos, static_cast<uint8_t*>(Buffer), Size) == Size;
 }
-
-bool ToluFile::HasError() const { return FFile && std::ferror(FFile); }
-
-int ToluFile::Descriptor() const { return FFile ? ::fileno(FFile) : -1; }
 
 // ---------------------------------------------------------------- ToluBytes
 

@@ -74,6 +74,18 @@ std::vector<const TCurveDataGraph*> constList(const std::vector<TCurveDataGraph*
   return {L.begin(), L.end()};
 }
 
+// The merged abscissae of long curves take hundreds of megabytes (their room
+// is that of all points): freed on the releasing thread, also when a stop passes.
+struct TReleaseMerged {
+  TZahlVector& V;
+  ~TReleaseMerged() {
+    try {
+      ReleaseInBackground(std::move(V), V.capacity() * sizeof(double));
+    } catch (...) {
+    }
+  }
+};
+
 TDataKindRec dataKindOf(const TCurveDataGraph& C) {
   TDataKindRec dk;
   C.GetDataKind(dk);
@@ -592,6 +604,7 @@ void TGraphProcThread::runNTo1() {
 
 void TGraphProcThread::runCombine() {
   TZahlVector merged;
+  const TReleaseMerged release{merged};
   MergeAbscissaValues(FCombine.CombineMode, constList(FSources), merged);
   SetStepsTotal(static_cast<int32_t>(merged.size()));
   TCurveDataGraph& w = work(0);
@@ -938,6 +951,7 @@ void TGraphProcThread::runSmoothing() {
 
 void TGraphProcThread::runTrend() {
   TZahlVector merged;
+  const TReleaseMerged release{merged};
   MergeAbscissaValues(FTrend.TrendReserved == 1 ? mm_Total : mm_Common, constList(FSources), merged);
   SetStepsTotal(static_cast<int32_t>(merged.size()));
   TCurveDataGraph* slots[TrendSlotCount] = {};

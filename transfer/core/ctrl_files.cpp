@@ -530,10 +530,16 @@ std::string TWekImportCtrlReader::FileName() const {
 }
 
 bool TWekImportCtrlReader::MatchesDataFile(const TStringVector& HeadLines) const {
-  if (Specifier.empty()) return false;
-  const auto matches = [this](const std::string& L) { return EqualText(CollapseBlanks(L, ' '), Specifier); };
-  if (Line <= 0) return std::any_of(HeadLines.begin(), HeadLines.end(), matches);
-  return static_cast<size_t>(Line) <= HeadLines.size() && matches(HeadLines[static_cast<size_t>(Line) - 1]);
+  return !SpecifierLines(HeadLines).empty();
+}
+
+std::vector<size_t> TWekImportCtrlReader::SpecifierLines(const TStringVector& HeadLines) const {
+  std::vector<size_t> out;
+  if (Specifier.empty()) return out;
+  for (size_t i = 0; i < HeadLines.size(); ++i)
+    if ((Line <= 0 || i + 1 == static_cast<size_t>(Line)) && EqualText(CollapseBlanks(HeadLines[i], ' '), Specifier))
+      out.push_back(i);
+  return out;
 }
 
 void TWekImportCtrlReader::CopyFileInfo(TWekFileInfoObj& Info) const {

@@ -74,6 +74,8 @@ class TWekImportCtrlReader {
   bool HasErrors() const;
   std::string FileName() const;
   bool MatchesDataFile(const TStringVector& HeadLines) const;
+  // The positions in HeadLines of the lines the specifier matches: they identify the file.
+  std::vector<size_t> SpecifierLines(const TStringVector& HeadLines) const;
   // Each key of Target keeps the larger of its state and this reader's.
   void MergeStates(TWekCtrlBase& Target) const { Target.MergeKeyStates(Values); }
   void CopyFileInfo(TWekFileInfoObj& Info) const;

@@ -715,6 +715,14 @@ std::string HeadingAfterFirstColumn(std::string_view H) {
   return at == std::string_view::npos ? std::string() : std::string(H.substr(at + 1));
 }
 
+// The first column's heading, cut as HeadingAfterFirstColumn cuts it.
+std::string_view FirstColumnHeading(std::string_view H) {
+  while (!H.empty() && static_cast<unsigned char>(H.front()) <= 32) H.remove_prefix(1);
+  for (const char c : {'\t', ',', ';'})
+    if (const size_t at = H.find(c); at != std::string_view::npos) return H.substr(0, at);
+  return H.substr(0, H.find(' '));
+}
+
 // The heading after an empty first cell (",freq", "\"\";\"freq\""); empty where the first cell holds
 // text or nothing follows it. (A tab first may only indent the table, as its rows are; after a
 // quoted empty cell it parts cells.)
@@ -748,11 +756,16 @@ THeadingKind HeadingOf(const std::string& Heading, const std::string* Above, std
     }
   }
   // A column of point numbers before a frequency or a time ("No.,Freq(Hz),SPL(dB)", as
-  // spreadsheets and analysers number their rows): the heading of the columns after it.
-  if (words.size() > 2 && IsIndexWord(words[0]) &&
-      (IsFrequencyWord(words[1]) || HertzPerUnit(words[1]) > 0.0 || IsTimeWord(words[1]))) {
+  // spreadsheets and analysers number their rows; "Bin<tab>X (Hz)<tab>Y (dBV)", the second
+  // column a frequency by its unit): the heading of the columns after it.
+  if (words.size() > 2 && IsIndexWord(words[0])) {
     const std::string rest = HeadingAfterFirstColumn(Heading);
-    if (!rest.empty() && HeadingWords(rest).size() + 1 == words.size()) {
+    const std::vector<std::string> second = HeadingWords(FirstColumnHeading(rest));
+    const bool abscissa = IsFrequencyWord(words[1]) || HertzPerUnit(words[1]) > 0.0 || IsTimeWord(words[1]) ||
+                          (second.size() <= 3 && std::any_of(second.begin(), second.end(), [](const std::string& W) {
+                             return HertzPerUnit(W) > 0.0;
+                           }));
+    if (abscissa && !rest.empty() && HeadingWords(rest).size() + 1 == words.size()) {
       k = HeadingOf(rest, Above, AngleTexts);
       k.IndexColumn = true;
       return k;
@@ -1268,24 +1281,57 @@ bool HeadingNamesLastTwoCurves(std::string_view Heading, std::string_view DataLi
          !HeadingCurveName(names.back()).empty();
 }
 
+// A head line that lists the value columns' quantities, comma or tab separated, maybe behind a
+// label ("* Data: db(Response), Group Delay (sec)", as a measurement program heads its export in a
+// block of comment lines): Values pieces, each a quantity ColumnQuantity knows. Whether it is
+// one, and whether its last quantity is a (group) delay.
+bool ListsColumnQuantities(std::string_view Line, size_t Values, bool& DelayLast) {
+  std::string_view t = StripHeadMarks(Line);
+  if (const size_t colon = t.find(':'); colon != std::string_view::npos && colon <= 20 &&
+                                        std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(colon), [](char C) {
+                                          return std::isalpha(static_cast<unsigned char>(C)) || C == ' ';
+                                        }))
+    t = StripHeadMarks(t.substr(colon + 1));
+  const char sep = t.find('\t') != std::string_view::npos ? '\t' : ',';
+  std::vector<std::string> pieces;
+  if (Values < 2 || !CutHeading(t, sep, false, Values + 1, pieces) || pieces.size() != Values) return false;
+  // (a value with its unit is a condition, "5 ms", "2.83 V": no column's quantity)
+  for (const std::string& p : pieces) {
+    const std::vector<std::string_view> items = HeadingItems(p);
+    if (ColumnQuantity(p).Kind == cq_None ||
+        std::any_of(items.begin(), items.end(), [](std::string_view I) { return StartsNumber(I); }))
+      return false;
+  }
+  const TColumnQuantityRec last = ColumnQuantity(pieces.back());
+  DelayLast = last.Kind == cq_Other && last.Delay;
+  return true;
+}
+
 }  // namespace
 
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension,
-                               std::string_view FileName) {
+                               std::string_view FileName, const std::vector<int32_t>& NoHeading) {
   const std::string *heading = nullptr, *above = nullptr, *higher = nullptr;
   int32_t headingId = -1, aboveId = -1;
   THeadingKind k;
   bool headSpeaksOfImpedance = false, namedCurves = false;
+  std::vector<const std::string*> headLines;  // with text, before the data
+  std::string dataLine;
   for (size_t i = 0; i < Lines.size() && i < kHeadLinesSearched; ++i) {
     const std::string t = TrimText(Lines[i].Text);
     if (t.empty() || t.find('=') != std::string::npos) continue;  // keyword lines are no heading
+    if (std::find(NoHeading.begin(), NoHeading.end(), Lines[i].Id) != NoHeading.end()) continue;
     if (StartsDataLine(t)) {
+      dataLine = t;
       if (heading) {
         auto texts = std::make_shared<THeadingKind::TTexts>();
         k = HeadingOf(*heading, above, texts->Angles);
         texts->Line = StripHeadMarks(*heading);
         // names over the groups of columns may stand over a line of quantities ("X,Y,X,Y" over
         // "Hz,dBSPL,Hz,dBSPL")
+        // (a heading of comment marks alone, "****" closing a comment block, has nothing above it
+        // that names its columns)
+        if (texts->Line.empty()) above = higher = nullptr;
         texts->AboveQuantities = above && higher && NamesNoCurve(*above);
         if (above) texts->Above = StripHeadMarks(texts->AboveQuantities ? *higher : *above);
         texts->AboveAdjacent = above && !texts->AboveQuantities && aboveId + 1 == headingId;
@@ -1296,6 +1342,7 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
       break;
     }
     if (heading) headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(*heading);
+    headLines.push_back(&Lines[i].Text);
     if (IsNameLine(t) || DescribesMeasurement(t)) {
       headSpeaksOfImpedance = headSpeaksOfImpedance || SpeaksOfImpedance(t);
       continue;
@@ -1305,6 +1352,20 @@ THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view File
     heading = &Lines[i].Text;
     aboveId = headingId;
     headingId = Lines[i].Id;
+  }
+  // Where the line over the data heads no column (a row of asterisks closing a comment block, a
+  // remark), a head line that lists the columns' quantities names them: its last a group delay
+  // is no phase.
+  const bool headsNothing = !k.FrequencyAbscissa && !k.TimeAbscissa && !k.AngleAbscissa && !k.IndexColumn &&
+                            k.Angles.empty() && !k.Impedance && !k.Phase && !k.Decibel && !k.RealImaginary &&
+                            !k.GroupDelay && !k.Coherence && k.ValueUnit == ut_SCI && k.LevelType < 0;
+  if (headsNothing && !dataLine.empty()) {
+    const size_t values = HeadingItems(dataLine).size();
+    for (auto l = headLines.rbegin(); l != headLines.rend() && values > 1; ++l)
+      if (bool delay = false; ListsColumnQuantities(**l, values - 1, delay)) {
+        k.GroupDelay = delay;
+        break;
+      }
   }
   // Loudspeaker design files: frequency, level or impedance, and phase in degrees. The name
   // says what the values are unless the heading names another kind; a column the heading
@@ -1479,6 +1540,8 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
     r.Decibel = unit.Decibel;
     r.LevelType = unit.LevelType;
     r.ValueUnit = unit.ValueUnit;
+  } else if (!r.Coherence && (HeadsPercent(Heading) || has({"percent", "pct"}))) {
+    r.Kind = cq_Percent;
   } else if (has({"group", "delay", "gd", "ms", "msec", "us"})) {
     r.Kind = cq_Other;
     r.Delay = true;
@@ -1487,6 +1550,12 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading) {
     r.Kind = cq_Other;  // lengths, velocities, efficiencies, acoustic loads normalised
   }
   return r;
+}
+
+bool NamesUnitOnly(std::string_view Item) {
+  const std::vector<std::string> words = HeadingWords(Item);
+  if (words.empty()) return Item.find('%') != std::string_view::npos;
+  return std::all_of(words.begin(), words.end(), IsGenericHeadingWord);
 }
 
 bool NamesNoCurve(std::string_view Line) {
@@ -1691,9 +1760,9 @@ void ReadHeadSampling(const TWekTextLines& Lines, THeadingKind& K) {
   }
 }
 
-void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines) {
+void TWekCtrlImport::RecogniseHead(const TWekTextLines& Lines, const std::vector<int32_t>& NoHeading) {
   HeadKind = RecognizeTextExport(Lines, Data);
-  Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName), FileName);
+  Heading = ReadColumnHeading(Lines, ExtractFileExtNoDot(FileName), FileName, NoHeading);
   ReadHeadSampling(Lines, Heading);
 }
 
@@ -1784,7 +1853,6 @@ void TWekCtrlImport::TokeniseAndReleaseLines(TWekTextLines& Lines, std::vector<T
 void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Release,
                                    std::vector<TWekLineStrings>& LineList) {
   LineList.clear();
-  LineList.reserve(Lines.size());
   auto block = std::make_shared<const TWekBlockStrings>(GetBlockStrings());
   TWekBlockSet carried = 0;
   size_t tokenised = 0, pollAt = 0;
@@ -1803,6 +1871,7 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
     carried = NormalizeBlockState(t.CarriedBlocksAfter());
   };
   if (!Release) {
+    LineList.reserve(Lines.size());
     for (const TWekTextLine& l : Lines) tokenise(l.Text, l.Id);
   } else {
     // The texts packed into one buffer and the line list freed before the line objects are
@@ -1823,6 +1892,8 @@ void TWekCtrlImport::TokeniseLines(const TWekTextLines& Lines, TWekTextLines* Re
       ids.push_back(l.Id);
     }
     TWekTextLines().swap(*Release);
+    // (reserved once the list is gone: a list of short lines takes nearly as much as their objects)
+    LineList.reserve(ends.size());
     for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
       tokenise(std::string_view(text).substr(begin, ends[i] - begin), ids[i]);
   }

@@ -89,8 +89,9 @@ struct THeadingKind {
   int32_t DataLine = -1;
 };
 // FileName (when given) may name an impedance ("woofer impedance.txt").
+// Lines whose id is in NoHeading are passed over (a control file's specifier line names the file).
 THeadingKind ReadColumnHeading(const TWekTextLines& Lines, std::string_view FileExtension = {},
-                               std::string_view FileName = {});
+                               std::string_view FileName = {}, const std::vector<int32_t>& NoHeading = {});
 // The headings of the runs of lines between data lines after the first data line, each as
 // ReadColumnHeading reads it from its run and the data line under it.
 std::vector<THeadingKind> ReadLaterHeadings(const TWekTextLines& Lines, std::string_view FileExtension = {});
@@ -105,8 +106,9 @@ bool NamesNoCurve(std::string_view Line);
 // What one value column's heading names, as a simulator's columns of several quantities side by
 // side ("SPL (dB)", "Ze (ohms)", "Phase (deg)", "Xd (mm)"): a level, an impedance, a phase (and
 // of the impedance or of a level where its heading says so), another quantity that is no curve
-// of a level or impedance graph (an excursion, a velocity, a delay), or nothing known.
-enum TColumnQuantity : int32_t { cq_None, cq_Level, cq_Impedance, cq_Phase, cq_Other };
+// of a level or impedance graph (an excursion, a velocity, a delay), a percentage ("THD (%)",
+// "thd_percent": values in %, a curve of its own), or nothing known.
+enum TColumnQuantity : int32_t { cq_None, cq_Level, cq_Impedance, cq_Phase, cq_Other, cq_Percent };
 struct TColumnQuantityRec {
   TColumnQuantity Kind = cq_None;
   TColumnQuantity PhaseOf = cq_None;  // of a phase: cq_Level or cq_Impedance where the heading says so
@@ -123,6 +125,9 @@ TColumnQuantityRec ColumnQuantity(std::string_view Heading);
 // commas outside quotes, else at runs of blanks or single blanks; quotes and blanks around each
 // taken off. Empty when no such cut gives Width columns.
 std::vector<std::string> HeadingColumns(std::string_view Line, size_t Width);
+// Whether a word of a data row only names a unit or a quantity ("Hz", "dB", "%"), as rows that
+// print each number's unit beside it hold.
+bool NamesUnitOnly(std::string_view Item);
 // A column's heading as the name of its curve, in UTF-8; empty for a heading that only names a
 // unit or the quantity ("dB", "SPL [dB]", "Magnitude", "Phase (deg)"), which tells no curve apart.
 // Named: the text names its curve whatever its words (a line of names over pairs of columns:
@@ -166,7 +171,8 @@ class TWekCtrlImport : public TWekCtrlBase {
 
   // Presets the data settings when the first lines name a known text export (head kind 100),
   // and notes what the column heading names for the derivation.
-  void RecogniseHead(const TWekTextLines& Lines);
+  // NoHeading: ids of lines that are no column heading (those a control file's specifier matched).
+  void RecogniseHead(const TWekTextLines& Lines, const std::vector<int32_t>& NoHeading = {});
 
   // The control file for this data file (chosen by name and head); raises the non-unique errors.
   void ApplyControlFile(const std::string& HeadText);

@@ -215,9 +215,9 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
   // (a driver's impedance, a response with its delay taken off), levels in dB that go below 0
   // beside a wrapped phase or one that stays positive over a quarter turn or more (a filter's
   // gain), a sound pressure level beside a phase that stays positive (a high-pass leads by up
-  // to 180 degrees), an unwrapped phase beside a sound pressure level are
-  // no real and imaginary parts nor two levels. A second column within +-5 stays a part (a
-  // phase measured so flat is rare).
+  // to 180 degrees), an unwrapped phase beside a sound pressure level, a phase of 0 throughout
+  // are no real and imaginary parts nor two levels. A second column within +-5 that moves stays
+  // a part (a phase measured so flat is rare).
   const bool silentHeading = !headedPhase && !heading.RealImaginary && !heading.Decibel && !heading.Impedance &&
                              heading.LevelType < 0 && heading.ValueUnit == ut_SCI && !heading.GroupDelay &&
                              !heading.Coherence && heading.Angles.empty();
@@ -228,7 +228,10 @@ void TWekCtrlImport::GuessDataKind(const TRange& V1, int32_t Direction, bool Eve
                     (!(V1.Min > 0.0) && V2.Min < -10.0 && V2.Max > 10.0 && v2mag >= 60.0) ||
                     (!(V1.Min > 0.0) && V1.Max <= 20.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0) ||
                     (spl && V1.Min > 0.0 && V2.Min >= 0.0 && V2.Max - V2.Min >= 90.0))) ||
-                  (spl && V1.Min > 0.0 && V2.Min < -180.0));  // a lag past half a turn: an unwrapped phase
+                  (spl && V1.Min > 0.0 && V2.Min < -180.0) ||  // a lag past half a turn: an unwrapped phase
+                  // a phase written as 0 in every row beside positive magnitudes (a level dump
+                  // whose phase was never measured): no imaginary part of a spectrum
+                  (V1.Min > 0.0 && V2.Min == 0.0 && V2.Max == 0.0));
   // Columns headed as real and imaginary parts are a pair of them whatever their range.
   const bool C = EvenColumns && ((F && IsComplexFormat(fmt)) ||
                                  (!F && (headedPhase || heading.RealImaginary || logPhase ||
@@ -378,7 +381,10 @@ void TWekCtrlImport::GuessAbscissaUnit(const TRange& R) {
     x.Units = ut_Degree;
     return;
   }
-  if ((Data.IsComplex && R.Min > 0.0) || R.Max - R.Min >= 1000.0) {
+  // (an abscissa from 0 in no domain, a spectrum's bins that nothing names: no frequency axis
+  // either, the axis says what the data are)
+  if ((Data.IsComplex && R.Min > 0.0) ||
+      (R.Max - R.Min >= 1000.0 && (R.Min != 0.0 || Data.DataKind.Domain != dom_Other))) {
     x.Units = ut_Frequency;
     if (prefs.Default_xRange_Enabled) x.Type = prefs.Default_xAxisType;
   } else if (!Data.IsComplex && TimeLikeAbscissa(R)) {

@@ -1,5 +1,7 @@
 #include "transfer/core/plugin_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -82,7 +84,16 @@ void TDllWux::Check(int32_t Result) const {
 
 bool TDllWux::IsFileSupported(const std::string& FileName) const {
   int32_t flag = 0;
-  Check(FDllIsFileSupported(FileName.c_str(), &flag));
+  const int32_t result = FDllIsFileSupported(FileName.c_str(), &flag);
+  if (result < 0) {
+    // A plug-in reports a file it cannot open as its own failure; the user needs the file's name
+    // and the system's reason.
+    std::string reason;
+    const int fd = OpenRegularFileForRead(FileName, reason);
+    if (fd < 0) throw Exception(Fill("Cannot open file \"%s\". %s", {FileName, reason}));
+    ::close(fd);
+    Check(result);
+  }
   return flag != 0;
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/core/text_file.h"
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -292,7 +293,32 @@ void CheckWordLengths(std::string_view Text, const std::string& FileName) {
   }
 }
 
+// Refuses, with a message that says what there is too much of, what would need more than the
+// allowance (by Factor) of a text of TextBytes.
+void CheckTextAllowance(const TWekCtrlImport& Settings, uint64_t Need, uint64_t TextBytes, uint64_t Factor,
+                        const std::string& What) {
+  const uint64_t allowance = TextImportAllowance(TextBytes, Factor);
+  if (Need <= allowance) return;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "The text would be read as %s, which would take some %llu MB of memory: more than the import "
+                "of a text of %.1f MB may take (%llu MB).",
+                What.c_str(), static_cast<unsigned long long>(BytesToMB(Need)),
+                static_cast<double>(TextBytes) / (1 << 20), static_cast<unsigned long long>(BytesToMB(allowance)));
+  throw Exception(Settings.DecorateMessage(text, -1));
+}
+
 }  // namespace
+
+uint64_t TextImportAllowance(uint64_t TextBytes, uint64_t Factor) {
+  if (Factor > 0 && TextBytes > (UINT64_MAX - kTextImportBase) / Factor) return UINT64_MAX;
+  return TextBytes * Factor + kTextImportBase;
+}
+
+uint64_t TokenisedTextBytes(uint64_t Lines, uint64_t Items, uint64_t Bytes) {
+  // (the sums stay far below 2^64: every count is below the text's bytes plus one)
+  return Lines * 88 + Items * 24 + Bytes * 2;
+}
 
 // ---------------------------------------------------------------- text file
 
@@ -834,25 +860,26 @@ TWekTextFile::TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly)
 TWekTextFile::~TWekTextFile() = default;
 
 void TWekTextFile::SetText(std::string_view Text, bool CommaSplitSingleLine) {
-  // Each line costs its text, its line object and some 24 bytes a number: checked before the
-  // lines are made, so that a text too large for the memory limit says so (short lines take
-  // some 13 times their bytes).
-  uint64_t lines = 1;
-  for (size_t at = Text.find('\n'); at != std::string_view::npos; at = Text.find('\n', at + 1)) ++lines;
-  if (CommaSplitSingleLine && lines <= 2) {
-    // One line read as comma text: each item becomes a line.
-    uint64_t items = 0;
-    bool inItem = false;
-    for (size_t i = 0; i < Text.size(); ++i) {
-      if (i % kTextPollBytes == 0) PollAbort();
-      const char c = Text[i];
-      const bool separator = c == ',' || static_cast<unsigned char>(c) <= 32;
-      items += !separator && !inItem;
-      inItem = !separator;
-    }
-    lines = std::max(lines, items);
+  // Each line costs its text, its line object and some 24 bytes an item: checked before the
+  // lines are made, so that a text too large for the memory limit or for its allowance says so
+  // (lines of a few bytes take some 100 bytes each).
+  uint64_t lines = 1, items = 0;
+  bool inItem = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (i % kTextPollBytes == 0) PollAbort();
+    const char c = Text[i];
+    const bool separator = c == ',' || c == ';' || static_cast<unsigned char>(c) <= 32;
+    items += !separator && !inItem;
+    inItem = !separator;
+    lines += c == '\n';
   }
-  CheckMemoryLimit(lines * 120 + static_cast<uint64_t>(Text.size()) * 6);
+  // One line read as comma text: each item becomes a line.
+  const bool itemLines = CommaSplitSingleLine && lines <= 2 && items > lines;
+  if (itemLines) lines = items;
+  const uint64_t need = TokenisedTextBytes(lines, items, Text.size());
+  CheckTextAllowance(*Settings, need, std::max<uint64_t>(FBudget->TextBytes, Text.size()), kTextImportFactor,
+                     std::to_string(lines) + (itemLines ? " lines (one for each item of its only line)" : " lines"));
+  CheckMemoryLimit(need);
   CheckWordLengths(Text, Settings->FileName);
   TStringVector plain = SplitTextLines(Text);
   PollAbort();
@@ -945,6 +972,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
   const auto size = std::filesystem::file_size(FileName, ec);
   std::ifstream in(FileName, std::ios::binary);
   if (ec || !in) throw Exception("Cannot open file \"" + FileName + "\"");
+  FBudget->TextBytes = static_cast<uint64_t>(size);
   if (IsUtf16TextFile(FileName)) {
     // Read whole and converted to UTF-8; the text needs a few times the file's size.
     CheckMemoryLimit(static_cast<uint64_t>(size) * 4);
@@ -984,6 +1012,7 @@ void TWekTextFile::LoadFromFile(const std::string& FileName) {
 
 void TWekTextFile::LoadFromText(std::string_view Text) {
   Settings->SourceKind = sk_Clipboard;
+  FBudget->TextBytes = Text.size();
   SetText(Text, false);
   Interpret();
 }
@@ -992,6 +1021,7 @@ void TWekTextFile::LoadFromStream(std::vector<char>&& Stream) {
   std::vector<char> s = std::move(Stream);
   Settings->SourceKind = sk_Stream;
   const auto end = std::find(s.begin(), s.end(), '\0');
+  FBudget->TextBytes = static_cast<uint64_t>(end - s.begin());
   SetText(std::string_view(s.data(), static_cast<size_t>(end - s.begin())), false);
   s.clear();
   s.shrink_to_fit();
@@ -1001,6 +1031,7 @@ void TWekTextFile::LoadFromStream(std::vector<char>&& Stream) {
 void TWekTextFile::LoadFromString(std::string&& Text) {
   std::string t = std::move(Text);
   Settings->SourceKind = sk_Stream;
+  FBudget->TextBytes = t.size();
   SetText(t, false);
   t.clear();
   t.shrink_to_fit();
@@ -1013,9 +1044,13 @@ void TWekTextFile::Interpret() {
   for (size_t i = 0; i < Lines.size() && i < 10; ++i) head.push_back(Lines[i].Text);
   s.SetFileInfo(InfoHeadText(head));
   if (s.UsesIcfForText()) s.ApplyControlFile(JoinFirstLines(head, 10));
+  // The line a control file's specifier matched identifies the file: no column heading.
+  std::vector<int32_t> specifier;
+  if (s.Reader)
+    for (const size_t i : s.Reader->SpecifierLines(head)) specifier.push_back(Lines[i].Id);
   s.ApplyLineRange(Lines);
   PollAbort();
-  s.RecogniseHead(Lines);
+  s.RecogniseHead(Lines, specifier);
   PollAbort();
   if (FSpice.Found()) TakeSpiceHeading(FSpice, s.Heading);
   BlockHeadings.clear();
@@ -1211,6 +1246,7 @@ bool NamesCurveOfASet(const std::string& Name) {
 
 void TWekTextFile::TakeBlock(int32_t Block, TWekDataSetText& Set) {
   TakeBlockLines(Block, Set.LineObjects);
+  Set.Budget = FBudget;
   if (static_cast<size_t>(Block) < BlockTitles.size()) Set.BlockTitle = BlockTitles[static_cast<size_t>(Block)];
   if (Block > 0 && !BlockHeadings.empty() && !Set.Settings->HasLogTable()) {
     const auto first = std::find_if(Set.LineObjects.begin(), Set.LineObjects.end(),
@@ -1247,6 +1283,30 @@ void TWekDataSetText::ParseSettings() {
 }
 
 void TWekDataSetText::ReadTextData() {
+  ReadLayout();
+  TakeFromBudget();
+}
+
+void TWekDataSetText::TakeFromBudget() {
+  if (!Budget) return;
+  // The data sets' arrays hold the values: what their graphs make of them is counted, before
+  // the graphs are made.
+  uint64_t need = 0;
+  int64_t curves = 0;
+  const auto count = [&](const TWekDataSetText& Set) {
+    const uint64_t columns = static_cast<uint64_t>(std::max(Set.ColumnCount, 0));
+    need += columns * (kImportCurveBytes + 16 * static_cast<uint64_t>(std::max(Set.PointCount, 0)));
+    curves += static_cast<int64_t>(columns);
+  };
+  count(*this);
+  for (const auto& s : SplitOff) count(*s);
+  Budget->Taken += need;
+  Budget->Curves += curves;
+  CheckTextAllowance(*Settings, Budget->Taken, Budget->TextBytes, kCurveImportFactor,
+                     std::to_string(Budget->Curves) + " curves");
+}
+
+void TWekDataSetText::ReadLayout() {
   Settings->DatedAbscissa = false;
   if (Settings->HasLogTable()) {
     ReadLogFile();
@@ -1465,21 +1525,53 @@ bool TWekDataSetText::SplitQuantities() {
     return std::count_if(q.begin(), q.end(), [K](const TColumnQuantityRec& R) { return R.Kind == K; });
   };
   // Only a level beside an impedance, or either beside a column of another quantity (a delay
-  // last is left out as before), needs it: other tables stay as they are read.
+  // last is left out as before) or a percentage ("THD (%)"), needs it: other tables stay as they
+  // are read.
+  const size_t levels = static_cast<size_t>(count(cq_Level) + count(cq_Impedance));
   const bool both = count(cq_Level) > 0 && count(cq_Impedance) > 0;
-  const bool other = count(cq_Level) + count(cq_Impedance) > 0 && std::any_of(q.begin(), q.end(), [](const auto& R) {
+  const bool other = levels > 0 && std::any_of(q.begin(), q.end(), [](const auto& R) {
                        return R.Kind == cq_Other && !R.Delay;
                      });
-  if (!both && !other) return false;
-  const auto curve = [&q](size_t C) { return q[C].Kind == cq_Level || q[C].Kind == cq_Impedance; };
-  // Each phase goes to the level or impedance right before it, else to the one its heading
-  // names, else to the first level (simulators print the response's phase), else to the first
-  // impedance without one.
+  const bool percent = levels > 0 && count(cq_Percent) > 0;
+  // A table read by position pairs level, phase, level, phase: where every column's heading
+  // names its quantity and a phase stands elsewhere ("SPL,Phase,THD (%)"; "c50_db,c80_db" after
+  // a pair), a column would pair as a phase that is none. A coherence and a delay last, which
+  // are left out later, do not count.
+  bool mispaired = false;
+  if (levels > 0 && count(cq_Phase) > 0) {
+    std::vector<TColumnQuantity> kinds;
+    size_t end = n;  // after the last column that is no delay nor coherence
+    while (end > 0 && (q[end - 1].Coherence || (q[end - 1].Kind == cq_Other && q[end - 1].Delay))) --end;
+    for (size_t c = 0; c < end; ++c)
+      if (!q[c].Coherence) kinds.push_back(q[c].Kind);
+    bool alternating = kinds.size() % 2 == 0;
+    for (size_t c = 0; c < kinds.size() && alternating; c += 2)
+      alternating = (kinds[c] == cq_Level || kinds[c] == cq_Impedance) && kinds[c + 1] == cq_Phase;
+    mispaired = !alternating && std::none_of(kinds.begin(), kinds.end(), [](TColumnQuantity K) { return K == cq_None; });
+  }
+  if (!both && !other && !percent && !mispaired) return false;
+  const auto paired = [&q](size_t C) { return q[C].Kind == cq_Level || q[C].Kind == cq_Impedance; };
+  const auto curve = [&q, &paired](size_t C) { return paired(C) || q[C].Kind == cq_Percent; };
+  // Each phase goes to the one level or impedance of its curve's name ("Left dB", "Right dB",
+  // "Left Phase", "Right Phase"), else to the level or impedance right before it, else to the one
+  // its heading names, else to the first level (simulators print the response's phase), else to
+  // the first impedance without one.
   std::vector<int32_t> phase(n, -1);
   std::vector<size_t> left;
+  std::map<std::string, size_t> levelOfName;  // a name's level or impedance; n where two share it
+  for (size_t v = 0; v < n; ++v)
+    if (paired(v))
+      if (std::string name = HeadingCurveName(items[v + 1]); !name.empty()) {
+        const auto [at, added] = levelOfName.emplace(std::move(name), v);
+        if (!added) at->second = n;
+      }
   for (size_t c = 0; c < n; ++c) {
     if (q[c].Kind != cq_Phase) continue;
-    size_t to = c > 0 && curve(c - 1) && phase[c - 1] < 0 ? c - 1 : n;
+    size_t to = n;
+    if (const auto at = levelOfName.find(HeadingCurveName(items[c + 1])); at != levelOfName.end() && at->second < n &&
+                                                                          phase[at->second] < 0)
+      to = at->second;
+    if (to == n && c > 0 && paired(c - 1) && phase[c - 1] < 0) to = c - 1;
     for (const TColumnQuantity k : {q[c].PhaseOf, cq_Level, cq_Impedance})
       for (size_t v = 0; v < n && to == n && k != cq_None; ++v)
         if (q[v].Kind == k && phase[v] < 0) to = v;
@@ -1512,7 +1604,7 @@ bool TWekDataSetText::SplitQuantities() {
     k.RealImaginary = k.GroupDelay = k.Coherence = false;
     k.Decibel = q[c].Decibel;
     k.LevelType = q[c].LevelType;
-    k.ValueUnit = q[c].ValueUnit;
+    k.ValueUnit = q[c].Kind == cq_Percent ? ut_Prozent : q[c].ValueUnit;
     kinds.push_back(std::move(k));
   }
   SplitGroups(groups);
@@ -1841,9 +1933,48 @@ void TWekDataSetText::DataRange(int32_t& First, int32_t& Last) const {
   }
 }
 
+void TWekDataSetText::RefuseListOfSettings(int32_t First, int32_t Last) const {
+  const TWekCtrlImport& s = *Settings;
+  if (s.Reader || FSepAbscissaRead || s.Interpreter.SkipFirstColumn || s.IsKeyGiven(wk_Data_Format)) return;
+  if (FastWidth > 0 && FastEnd > static_cast<size_t>(std::max(FastSkip, 0))) return;  // rows of numbers alone
+  int32_t rows = 0, firstRow = First;
+  double next = 0.0;
+  std::string words;  // those of the first row, for the message
+  bool between = false;  // some row holds words between its numbers
+  for (int32_t i = First; i <= Last; ++i) {
+    const TWekLineStrings& l = LineObjects[static_cast<size_t>(i)];
+    if (!l.StartsWithData()) continue;
+    const TWekNumValue& v0 = l.Value(0);
+    if (v0.Kind != ik_Number || v0.Invalid || (rows == 0 && v0.Value != 0.0 && v0.Value != 1.0) ||
+        (rows > 0 && v0.Value != next))
+      return;
+    if (rows == 0) firstRow = i;
+    next = v0.Value + 1.0;
+    const int32_t lastValue = l.Value(l.ValueCount() - 1).Column;
+    bool worded = false;
+    for (int32_t k = 0; k < l.ItemCount(); ++k) {
+      const TWekStringAttachment a = l.Attachment(k);
+      const std::string_view item = l.Item(k);
+      if (a.Kind != ik_Text || a.Column <= v0.Column || NamesUnitOnly(item) || IsNoValueMark(item) ||
+          IsNonFiniteNumberText(item))
+        continue;
+      worded = true;
+      between = between || a.Column < lastValue;
+      if (rows == 0 && words.size() < 40) words += (words.empty() ? "" : " ") + std::string(item);
+    }
+    if (!worded) return;
+    ++rows;
+  }
+  if (rows < 2 || !between) return;
+  throw Exception(s.DecorateMessage("No response: the rows are numbered and hold words between their numbers (\"" +
+                                        words + "\"), as a list of settings does.",
+                                    LineNoOf(firstRow)));
+}
+
 void TWekDataSetText::ReadColumns() {
   int32_t first = 0, last = -1;
   DataRange(first, last);
+  RefuseListOfSettings(first, last);
   const TWekInterpreterRec& in = Settings->Interpreter;
   int64_t q = 0;
   int32_t r = 0, firstData = -1;

@@ -22,6 +22,31 @@ namespace kelo {
 
 class TWekDataSetText;
 
+// What the lines of a text may take: kTextImportFactor times the text's bytes and kTextImportBase
+// more; what its curves may take: kCurveImportFactor times and kTextImportBase more. A text whose
+// lines or curves would need more (one line of a hundred million short words, each a line of its
+// own; a row of a million columns, each a curve) is refused before they are made, with a message
+// that says what there is too much of: such texts took hundreds of times their size and ended
+// without memory. (A curve takes some 2 KB in its graph: a log file of a million dated rows, each
+// a curve of its own, takes 25 to 40 times its size in its graph.)
+constexpr uint64_t kTextImportFactor = 20;
+constexpr uint64_t kCurveImportFactor = 64;
+constexpr uint64_t kTextImportBase = uint64_t{256} << 20;
+uint64_t TextImportAllowance(uint64_t TextBytes, uint64_t Factor = kTextImportFactor);
+// What a curve of an import takes besides its values, in its data set and in its graph (the
+// curve object, its legend, history and information texts).
+constexpr uint64_t kImportCurveBytes = 2048;
+// What the tokenised lines of a text take at most, by its lines, items and bytes: a line object
+// and its allocation, some 24 bytes an item (a number's value and place), the text twice.
+uint64_t TokenisedTextBytes(uint64_t Lines, uint64_t Items, uint64_t Bytes);
+
+// The curves the blocks of one text made so far, against the text's allowance.
+struct TTextImportBudget {
+  uint64_t TextBytes = 0;
+  uint64_t Taken = 0;
+  int64_t Curves = 0;
+};
+
 class TWekTextFile {
  public:
   TWekTextFile(const TWekImportCtrlFiles* Files, bool ParamsOnly);
@@ -106,6 +131,8 @@ class TWekTextFile {
   TSpiceExport FSpice;
   std::set<int32_t> FTaken;  // blocks whose lines were handed out
   bool TryLogFastLoad(std::istream& In, uint64_t Size);
+  // The blocks' data sets count their curves here (TakeBlock hands it on).
+  std::shared_ptr<TTextImportBudget> FBudget = std::make_shared<TTextImportBudget>();
 };
 
 class TWekDataSetText : public TWekDataSetBase {
@@ -147,6 +174,8 @@ class TWekDataSetText : public TWekDataSetBase {
 
   uint8_t IdentifierFlags = 0;
   std::vector<TWekLineStrings> LineObjects;
+  // The text's allowance, shared by its blocks: ReadTextData refuses curves beyond it.
+  std::shared_ptr<TTextImportBudget> Budget;
   // Rows read directly (see TWekTextFile); they become the arrays themselves when the
   // block holds no other data lines.
   std::vector<std::vector<double>> FastColumns;
@@ -172,6 +201,10 @@ class TWekDataSetText : public TWekDataSetBase {
   // objects: those before FastSkip, the last of them line FastAfterLine, then those from FastEnd.
   // In Mode (0 AutoAbsc, 1 FirstDelta, 2 JustAbsc), from the data lines after line AfterLine.
   void ReadSingleColumn(int32_t Mode, int32_t AfterLine);
+  // A list of settings is no response: rows numbered 1, 2, 3 ... (or from 0) that each hold
+  // words after their number ("1 True Auto PK 546.0 -18.10", "4 True Auto None"), other than
+  // units, raise an error that says so. Not where settings or a control file say how to read.
+  void RefuseListOfSettings(int32_t First, int32_t Last) const;
   bool TokenisedRowsMatchFastColumns(int32_t First, int32_t Last, size_t FastBegin, size_t FastEnd) const;
   // The column heading's names of the value columns, when the block's values begin right under
   // it (FirstDataLine) in rows of Width items.
@@ -194,6 +227,10 @@ class TWekDataSetText : public TWekDataSetBase {
   // Cells that rows leave empty become invalid (a spreadsheet's empty cells), or 0 (the cells
   // after a row's last one).
   void ResolveMissingCells(bool Invalid);
+  // The layouts of ReadTextData.
+  void ReadLayout();
+  // Counts the curves read (those split off too) against Budget; raises beyond it.
+  void TakeFromBudget();
   bool FSepAbscissaRead = false;
   bool FUnderHeading = false;  // the block's values begin under the column heading
   bool FPositioned = false;    // some row left a cell empty, the cells after it kept their columns

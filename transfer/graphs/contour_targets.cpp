@@ -524,6 +524,10 @@ void TWekBallon::ApplyXAxis(TQGraph_Base& Graph) {
   if (!w || !contour) return;
   TWekAxisRule rule(Graph, *Current->Settings, ai_Y, gk_Contour);
   rule.ApplyTexts();
+  // The projection's y axis is the polar angle, whichever parameter the data sets vary (a file of one
+  // direction varies none, and its parameter axis would be the distance).
+  if (!Current->Settings->IsKeyGiven(wk_Graph_yAxis_Units) && !rule.Style.EnforceLegends)
+    Graph.SetAxisUnitType(ai_Y, ut_Degree);
   if (!TWekAxisRule::Fits(Graph.GetXRange())) w->PendingRanges |= 1;
   contour->SetYAxisType(rule.ScaleType());
   const TRange r = rule.ChooseRange(InvalidRange());

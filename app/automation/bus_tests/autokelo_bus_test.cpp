@@ -61,6 +61,7 @@ class TClient {
     EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
     return r.arguments().value(0);
   }
+  QDBusConnection& Bus() { return FBus; }
 
  private:
   QString FName;
@@ -147,6 +148,20 @@ TEST_F(AutoKeloBus, WrongArgumentsAndUnknownMethodsAreErrorReplies) {
   EXPECT_EQ(c.Call("Create_Graph_Stream", {QString("x")}).type(), QDBusMessage::ErrorMessage);
   EXPECT_EQ(c.Call("No_Such_Method").type(), QDBusMessage::ErrorMessage);
   EXPECT_TRUE(Host.Texts.empty());
+  // An unknown method is named as such, with or without the interface in the call.
+  for (const QString& interface : {QString(SAutoKeloInterface), QString()}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(SAutoKeloService, SAutoKeloPath, interface, "No_Such_Method");
+    const QDBusMessage r = c.Bus().call(m, QDBus::BlockWithGui);
+    ASSERT_EQ(r.type(), QDBusMessage::ErrorMessage) << interface.toStdString();
+    EXPECT_EQ(r.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    EXPECT_TRUE(r.errorMessage().contains("No such method 'No_Such_Method'")) << r.errorMessage().toStdString();
+  }
+  // A call on another interface still says that interface is unknown.
+  const QDBusMessage other = c.Bus().call(
+      QDBusMessage::createMethodCall(SAutoKeloService, SAutoKeloPath, "Tumlex.Kelo.INothing", "Get_Status"),
+      QDBus::BlockWithGui);
+  EXPECT_EQ(other.type(), QDBusMessage::ErrorMessage);
+  EXPECT_FALSE(other.errorMessage().contains("IAutoKelo")) << other.errorMessage().toStdString();
 }
 
 TEST_F(AutoKeloBus, LaterInstanceDoesNotTakeTheName) {

@@ -52,6 +52,8 @@
 #include "curvedata/model/graph_curve.h"
 #include "curvedata/model/graph_curve_list.h"
 #include "foundation/ui/editorstyle.h"
+#include "foundation/ui/help.h"
+#include "app/prefs/prefs_dialogs.h"
 #include "foundation/ui/richedit.h"
 #include "platform/main_window_sink.h"
 #include "style_editors/picture/picture_form.h"
@@ -373,6 +375,82 @@ TEST_F(ActionsTest, AWindowMadeFromTheChooserComesToTheFront) {
   EXPECT_EQ(made->WindowKind(), 2);
   EXPECT_EQ(Main->ActiveDocWindow(), made);
   EXPECT_EQ(Main->MdiArea->subWindowList(QMdiArea::StackingOrder).back(), made->SubWindow());
+}
+
+// The manual is the help: Help > Content opens its contents, F1 the page of the dialog or of
+// the window being worked in, and a missing manual says where it was looked for.
+TEST_F(ActionsTest, HelpContentAndF1OpenTheirPagesOfTheManual) {
+  SetHelpFolder(KELO_DOCS_DIR);
+  auto shown = [] {
+    THelpWindow* w = HelpWindow();
+    if (!w) return std::string("(none)");
+    const QUrl u = w->Source();
+    return (u.fileName() + (u.hasFragment() ? "#" + u.fragment() : QString())).toStdString();
+  };
+  Act("Action_Help_Content")->trigger();
+  EXPECT_EQ(shown(), "index.md");
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->isVisible());
+
+  // F1 in the chooser of new windows (modal, so the active window), and its Help button, once enabled.
+  std::vector<std::string> fromChooser;
+  OnModal = [&](QDialog& D) {
+    D.show();
+    QApplication::setActiveWindow(&D);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(D.findChild<QTabWidget*>(), &f1);
+    fromChooser.push_back(shown());
+    CloseHelpWindow();
+    for (QPushButton* b : D.findChildren<QPushButton*>())
+      if (b->text() == "&Help") {
+        EXPECT_TRUE(b->isEnabled());
+        b->click();
+      }
+    fromChooser.push_back(shown());
+    D.hide();
+    return int(QDialog::Rejected);
+  };
+  Act("Action_File_NewForm")->trigger();
+  OnModal = nullptr;
+  EXPECT_EQ(fromChooser, (std::vector<std::string>{"workspace.md#the-main-window", "workspace.md#the-main-window"}));
+
+  // F1 in the general preferences, a tool window, from one of its fields.
+  Act("Action_Pref_General")->trigger();
+  ASSERT_NE(GenPrefsDialog(), nullptr);
+  QWidget* field = GenPrefsDialog()->findChild<QWidget*>(QString(), Qt::FindChildrenRecursively);
+  ASSERT_NE(field, nullptr);
+  QApplication::setActiveWindow(GenPrefsDialog());
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(field, &f1);
+  EXPECT_EQ(shown(), "workspace.md#preferences");
+  GenPrefsDialog()->close();
+
+  // F1 in the main window (the help window took the keyboard: the user comes back first): the
+  // page of the document window being worked in, else the main window's.
+  QApplication::setActiveWindow(Main.get());
+  TForm_Wek_Base* curves = Main->NewDocWindow(0, {});
+  ASSERT_NE(curves, nullptr);
+  Pump();
+  curves->GetMainGraph()->setFocus();
+  Pump();
+  QApplication::setActiveWindow(Main.get());
+  Act("Action_Help_Context")->trigger();
+  EXPECT_EQ(shown(), "graphs.md#curves-windows");
+  Main->TreeView_Project->setFocus();
+  Pump();
+  QApplication::setActiveWindow(Main.get());
+  Act("Action_Help_Context")->trigger();
+  EXPECT_EQ(shown(), "workspace.md");
+  EXPECT_TRUE(UI.Messages.empty());
+
+  // No manual: a message names where it was looked for, and no window opens.
+  CloseHelpWindow();
+  SetHelpFolder((Dir / "no-manual").string());
+  Act("Action_Help_Content")->trigger();
+  EXPECT_EQ(HelpWindow(), nullptr);
+  ASSERT_EQ(UI.Messages.size(), 1u);
+  EXPECT_EQ(UI.Messages[0], "The manual was not found: there is no index.md in\n" + (Dir / "no-manual").string() + "/");
+  SetHelpFolder("");
 }
 
 TEST(MainCommandRules, DuplicateAndConvertPlans) {

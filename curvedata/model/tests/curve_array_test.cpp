@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -199,8 +200,10 @@ TEST(CurvePointSort, SharedAbscissaSortsEveryCurve) {
 // The block kernels (two and four steps per instruction, long runs in four
 // quarters side by side) against the plain loop, bit for bit, raw and scaled,
 // with a descent, a zero step, a NaN and an infinity at every place; the
-// order found as std::is_sorted finds it, and whether every step is a number
-// >= 0 (a NaN breaks it).
+// order found as std::is_sorted finds it, whether every step is a number
+// >= 0 (a NaN breaks it), and whether the raw abscissae lie on the line through
+// the first two (abscissae written as Start + i * Step, and each of them a
+// unit in the last place off, or a descent, at every place).
 TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   std::mt19937 Rng(7);
@@ -218,6 +221,19 @@ TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
       for (double V : {X[k - 1] - 0.5, X[k - 1], std::nan(""), kInf, -kInf}) {
         Cases.push_back(X);
         Cases.back()[k] = V;
+      }
+    }
+    // on lines: steps whose products round, from 0 and from elsewhere
+    for (const auto& [Start, Step] : {std::pair{0.0, 1e-5}, std::pair{0.25, 0.5}, std::pair{-3.1, 0.7}}) {
+      const TAbscissaLine L{Start, Step};
+      for (int32_t i = 0; i < n; ++i) X[static_cast<size_t>(i)] = i == 0 ? Start : L.At(i);
+      X[1] = Start + Step;  // the line's own second point
+      Cases.push_back(X);
+      for (size_t k = 0; k < X.size(); ++k) {
+        for (double V : {std::nextafter(X[k], kInf), std::nextafter(X[k], -kInf), X[k] - 4 * Step}) {
+          Cases.push_back(X);
+          Cases.back()[k] = V;
+        }
       }
     }
   }
@@ -242,6 +258,11 @@ TEST(AbscissaSteps, BlockKernelAgreesWithThePlainLoop) {
             for (int32_t i = First + 1; i <= Last; ++i)
               if (!(X[static_cast<size_t>(i)] - X[static_cast<size_t>(i) - 1] >= 0.0)) Ordered = false;
             EXPECT_EQ(Got.Ordered, Ordered) << Wide;
+            bool OnLine = FindOrder && !Scaled && Ordered;
+            const TAbscissaLine L = AbscissaLineOf(X.data());
+            for (int32_t i = First; i <= Last; ++i)
+              if (std::bit_cast<uint64_t>(L.At(i)) != std::bit_cast<uint64_t>(X[static_cast<size_t>(i)])) OnLine = false;
+            EXPECT_EQ(Got.OnLine, OnLine) << Wide;
           }
         }
       }

@@ -2,6 +2,7 @@
 // ranges, texts, the stored list block and use from two threads under the lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -170,6 +171,118 @@ TEST(CurveList, AllocateAllAndClearAllValues) {
   Own.AllocateAll(10, false);
   EXPECT_EQ(Own.First()->Count, 0);
   EXPECT_EQ(Own.First()->Values.Count, 10);
+}
+
+// Every curve ends as Init (own abscissae) or SetAbscissa on the list's block
+// leaves it: empty, with zeroed blocks of the new capacity, of the new kind,
+// whatever it held before.
+TEST(CurveList, AllocateAllGivesEveryCurveZeroedBlocks) {
+  struct Case {
+    bool Shared, WasComplex, Complex;
+    int32_t Points;
+  };
+  for (const Case& K : {Case{true, false, true, 6}, Case{true, true, false, 1 << 17}, Case{false, false, true, 7},
+                        Case{false, true, false, 1 << 17}}) {
+    SCOPED_TRACE(testing::Message() << K.Shared << K.WasComplex << K.Complex << " " << K.Points);
+    TCurveDataListBase L(nullptr);
+    if (K.Shared) {
+      FillShared(L, 5, 4, K.WasComplex);
+    } else {
+      for (int32_t i = 0; i < 4; ++i) L.Add(OwnCurve({1, 2, 3, 4, 5}, 1.0 + i, K.WasComplex));
+    }
+    L.AllocateAll(K.Points, K.Complex);
+    ASSERT_EQ(L.GetCount(), 4);
+    if (K.Shared) {
+      ASSERT_EQ(L.SharedAbscissa.Count, K.Points);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      const TCurveDataGraph& C = *L.GetCurve(i);
+      EXPECT_EQ(C.Count, 0);
+      EXPECT_EQ(C.IsComplex(), K.Complex);
+      EXPECT_EQ(C.Abscissa.Shared, K.Shared);
+      if (K.Shared) {
+        EXPECT_EQ(C.Abscissa.Data, L.SharedAbscissa.Data);
+      }
+      ASSERT_EQ(C.Abscissa.Count, K.Points);
+      ASSERT_EQ(C.Values.Count, K.Points);
+      ASSERT_NE(C.Values.Data, nullptr);
+      ASSERT_NE(C.Abscissa.Data, nullptr);
+      const int64_t Elements = int64_t{K.Points} * (K.Complex ? 2 : 1);
+      EXPECT_TRUE(std::all_of(C.Values.Data, C.Values.Data + Elements, [](double v) { return v == 0.0; }));
+      EXPECT_TRUE(std::all_of(C.Abscissa.Data, C.Abscissa.Data + K.Points, [](double v) { return v == 0.0; }));
+      EXPECT_FALSE(C.IsValid());
+    }
+    // Filled again as a worker fills them.
+    TCurveDataGraph& C = *L.GetCurve(3);
+    if (K.Shared) {
+      for (int32_t p = 0; p < K.Points; ++p) L.SharedAbscissa.Data[p] = p + 1.0;
+    }
+    for (int32_t p = 0; p < 3; ++p) {
+      if (K.Shared) {
+        C.Count = p + 1;
+        C.SetValue(p, 10.0 * p, 1.0);
+      } else {
+        C.AddPoint(p + 1.0, 10.0 * p, 1.0);
+      }
+    }
+    C.UpdateXRange();
+    TComplex V;
+    C.GetPoint(2, V);
+    EXPECT_EQ(V.Re, 20.0);
+    EXPECT_EQ(C.GetX(2), 3.0);
+  }
+}
+
+// Whether another thread gets the program-wide lock (within a time far
+// beyond any scheduling delay). One that does not get it goes on waiting in
+// Waiting, until the lock is let go.
+bool LockFreeForOthers(std::vector<std::future<void>>& Waiting) {
+  auto F = std::async(std::launch::async, [] { TGlobalLockGuard Lock; });
+  if (F.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  Waiting.push_back(std::move(F));
+  return false;
+}
+
+// Zeroing the blocks of many long curves takes long (seconds the first time
+// in a process on a loaded machine): the main thread, which takes the lock
+// for its checks of running work, must not wait for it meanwhile. The abort
+// checks come while the blocks are made: the lock is free then. A stop keeps
+// the new blocks of the curves before it, the old ones of the rest.
+TEST(CurveListThreads, AllocateAllMakesTheBlocksWithoutTheLock) {
+  for (const bool Shared : {true, false}) {
+    SCOPED_TRACE(Shared);
+    TCurveDataListBase L(nullptr);
+    if (Shared) {
+      FillShared(L, 3, 5);
+    } else {
+      for (int32_t i = 0; i < 5; ++i) L.Add(OwnCurve({1, 2, 3}, 1.0 + i));
+    }
+    constexpr int32_t kPoints = 1 << 20;  // 16 MB complex: zeroed with checks in between
+    std::vector<std::future<void>> Waiting;
+    int Checks = 0, Free = 0;
+    {
+      const TAbortScope Scope([&](int32_t, bool&) {
+        // Two checks suffice: on a lock held throughout each costs the whole timeout.
+        if (++Checks <= 2 && LockFreeForOthers(Waiting)) ++Free;
+      });
+      L.AllocateAll(kPoints, true);
+    }
+    EXPECT_GE(Checks, 5);
+    EXPECT_EQ(Free, 2);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(L.GetCurve(i)->Values.Count, kPoints);
+    Waiting.clear();
+
+    // Small blocks: one check before each curve; the third stops.
+    int Calls = 0;
+    const TAbortScope Scope([&](int32_t, bool& Abort) { Abort = ++Calls == 3; });
+    EXPECT_THROW(L.AllocateAll(8, false), Exception);
+    for (int32_t i = 0; i < 5; ++i) {
+      const TCurveDataGraph& C = *L.GetCurve(i);
+      EXPECT_EQ(C.Values.Count, i < 2 ? 8 : kPoints);
+      EXPECT_EQ(C.IsComplex(), i >= 2);
+      EXPECT_LE(C.Count, C.Abscissa.Count);
+    }
+  }
 }
 
 // A dropped list hands its blocks back at once (a big batch on the releasing

@@ -11,6 +11,7 @@
 
 #include "curvedata/model/curve.h"
 #include "curvedata/model/tests/support/curve_fixtures.h"
+#include "foundation/core/abort.h"
 #include "foundation/core/errors.h"
 #include "foundation/math/acoustics.h"
 #include "foundation/math/numeric.h"
@@ -660,6 +661,30 @@ TEST(CurveInterpolation, CallerArrays) {
 
 // ---------------------------------------------------------------------------
 // Extremes
+
+// Normalizing to the maximum and the alignment of phases search whole curves
+// of millions of points in a running job: the search answers an abort, and
+// the checks change nothing of what it finds.
+TEST(CurveExtremes, LongSearchAnswersAnAbortAndFindsTheSame) {
+  constexpr int32_t N = 5 * 65536 + 17;
+  TCurveDataBase C(N, false);
+  for (int32_t i = 0; i < N; ++i) C.AddPoint(i, i == 200000 ? 5.0 : std::sin(i * 0.001), 0.0);
+  C.UpdateXRange();
+  int32_t Plain = -1;
+  ASSERT_TRUE(C.FindExtremumAll(bt_Real, ExtremumMax, Plain));
+  EXPECT_EQ(Plain, 200000);
+  int Checks = 0;
+  {
+    const TAbortScope Scope([&](int32_t, bool&) { ++Checks; });
+    int32_t Index = -1;
+    ASSERT_TRUE(C.FindExtremumAll(bt_Real, ExtremumMax, Index));
+    EXPECT_EQ(Index, Plain);
+  }
+  EXPECT_GE(Checks, 4);
+  const TAbortScope Scope([](int32_t, bool& Abort) { Abort = true; });
+  int32_t Index = -1;
+  EXPECT_THROW(C.FindExtremum(1, N - 1, Index, ExtremumMin, bt_Mag), Exception);
+}
 
 TEST(CurveExtremes, MinimumMaximumAndRanges) {
   TCurveDataBase C(5, true);

@@ -15,6 +15,7 @@
 #include "curvedata/model/vocabulary.h"
 #include "curvedata/processing/formula_calc.h"
 #include "curvedata/processing/tests/transform_fixtures.h"
+#include "foundation/core/abort.h"
 #include "foundation/math/fft.h"
 #include "foundation/formula/parser.h"
 #include "foundation/stream/streamer.h"
@@ -665,6 +666,26 @@ TEST(CurveHelpers, AbscissaUniqueness) {
   EXPECT_FALSE(MessageOf([&] { CheckAbscissaUnique(*One); }).empty());
 }
 
+// Combining and continuous phases check every abscissa of curves of millions
+// of points in a running job: the check answers an abort, and finds the same
+// with its polls as without.
+TEST(CurveHelpers, AbscissaUniquenessOfALongCurveAnswersAnAbort) {
+  std::vector<double> X(4 * 65536 + 3);
+  for (size_t i = 0; i < X.size(); ++i) X[i] = 20.0 + static_cast<double>(i);
+  auto Long = RealCurve(X, [](double) { return 1.0; });
+  X[200000] = X[199999];
+  auto Twice = RealCurve(X, [](double) { return 1.0; });
+  int Checks = 0;
+  {
+    const TAbortScope Scope([&](int32_t, bool&) { ++Checks; });
+    EXPECT_NO_THROW(CheckAbscissaUnique(*Long));
+    EXPECT_NE(MessageOf([&] { CheckAbscissaUnique(*Twice); }).find("Abscissa non-unique"), std::string::npos);
+  }
+  EXPECT_GE(Checks, 6);
+  const TAbortScope Scope([](int32_t, bool& Abort) { Abort = true; });
+  EXPECT_EQ(MessageOf([&] { CheckAbscissaUnique(*Long); }), "The process has been aborted");
+}
+
 }  // namespace
 }  // namespace kelo
 
@@ -1032,6 +1053,85 @@ TEST(Samplers, InterpolationAtTheCurvesStepAsTheCurveGivesIt) {
         if (G != nullptr) {
           ASSERT_EQ(Wide[i], Want[i]) << i << " step " << Dx << " scale " << Scale;
         }
+      }
+    }
+  }
+}
+
+// Abscissae written as Start + i * Step (as readers and transforms write them)
+// are found on their line by the preparation's scan, and the kernels then
+// compute them instead of reading them. The samples keep the bits the stored
+// abscissae give, also where the line is known over part of the points only
+// (kept for a shorter range, with the points just beyond it a unit in the last
+// place off) or not at all (one point off it).
+TEST(Samplers, AbscissaeOnALineAreSampledAsStored) {
+  constexpr int32_t kN = 150000;
+  struct Case {
+    const char* Name;
+    double Start, Step;
+    int32_t KeptFrom, KeptTo;  // the points the line is known for, by a scan of their own
+    std::vector<int32_t> Off;  // points moved off the line
+    bool OnLine;               // as the scan finds the points it scans
+  };
+  // the window's range holds the points 1001 .. 139700
+  const Case Cases[] = {{"steps of 1e-5 from 0", 0.0, 1e-5, 1001, 139700, {}, true},
+                        {"steps of 0.7 from -3.1", -3.1, 0.7, 1001, 139700, {}, true},
+                        {"known for a part, off beyond it", 0.0, 1e-5, 20001, 100000, {20000, 100001}, true},
+                        {"a point off the line", 0.0, 1e-5, 1001, 139700, {70001}, false}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    const TAbscissaLine L{K.Start, (K.Start + K.Step) - K.Start};
+    const auto at = [&](double T) { return K.Start + T * L.Step; };
+    const double A1 = at(1000.37), A2 = at(3100.37), B1 = at(137500.37), B2 = at(139700.37);
+    BulkWindowGraph Owner;
+    Owner.Shape = we_Cosine, Owner.A1 = A1, Owner.A2 = A2, Owner.B1 = B1, Owner.B2 = B2;
+    Owner.Lower = A1;
+    Owner.Upper = B2;
+    Owner.Weight = [&](double X) { return WindowWeight(we_Cosine, we_Cosine, A1, A2, B1, B2, X); };
+    Owner.UnitRange = WindowUnitRange(we_Cosine, we_Cosine, A1, A2, B1, B2);
+    TCurveDataGraph Quick(&Owner, kN, false, "quick");
+    OwnClassCurve Ref(&Owner);
+    Ref.Init(kN, 0);
+    for (TCurveDataGraph* C : {&Quick, static_cast<TCurveDataGraph*>(&Ref)}) {
+      for (int32_t i = 0; i < kN; ++i) {
+        const double X = L.At(i);
+        const bool Off = std::find(K.Off.begin(), K.Off.end(), i) != K.Off.end();
+        C->AddPoint(Off ? std::nextafter(X, 1e300) : X, std::sin(0.01 * i) - 0.2, 0.0);
+      }
+      C->UpdateXRange();
+      C->Scaling.ValueFactor = 1.5;
+    }
+    TRange R;
+    int32_t First = 0, Last = 0;
+    ASSERT_TRUE(GetCurveProcessRange(Quick, R, First, Last));
+    ASSERT_EQ(First, 1001);
+    ASSERT_EQ(Last, 139700);
+    TTransformPrep Prep, Kept;
+    PrepareTransform(Quick, First, Last, TFourierParamRec{}, R, Prep);
+    PrepareTransform(Quick, K.KeptFrom, K.KeptTo, TFourierParamRec{}, R, Kept);
+    int32_t From = 0, To = 0;
+    ASSERT_EQ(Quick.KnownOnLine(From, To), K.OnLine);
+    if (K.OnLine) {
+      EXPECT_EQ(From, K.KeptFrom);
+      EXPECT_EQ(To, K.KeptTo);
+    }
+    Prep.Mode = sm_Interpolated;
+    Prep.Start = R.Min;
+    const int32_t N = Last - First + 40;
+    for (const double Dx : {L.Step, L.Step * (1.0 - 2e-5)}) {
+      Prep.Dx = Dx;
+      std::vector<double> Wide(size_t(N), -7.0), Avx2(Wide), Narrow(Wide), Want(Wide);
+      SampleCurve(Quick, N, Prep, wl_Real, Wide.data(), 0.5);
+      UseWideSamplers(true, 4);
+      SampleCurve(Quick, N, Prep, wl_Real, Avx2.data(), 0.5);
+      UseWideSamplers(false);
+      SampleCurve(Quick, N, Prep, wl_Real, Narrow.data(), 0.5);
+      UseWideSamplers(true);
+      SampleCurve(Ref, N, Prep, wl_Real, Want.data(), 0.5);
+      for (size_t i = 0; i < Wide.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(Wide[i]), std::bit_cast<uint64_t>(Narrow[i])) << i << " step " << Dx;
+        ASSERT_EQ(std::bit_cast<uint64_t>(Avx2[i]), std::bit_cast<uint64_t>(Narrow[i])) << i << " step " << Dx;
+        ASSERT_EQ(Wide[i], Want[i]) << i << " step " << Dx;
       }
     }
   }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
 
 #include "curvedata/model/curve_list.h"
 #include "curvedata/processing/frame.h"
@@ -44,6 +47,87 @@ TEST(GroupDelay, PureDelayIsItsDelayEverywhereOnLinearAndLogGrids) {
   TZahlVector D;
   GroupDelayFromPhase(*P, D, 0.0);
   for (double d : D) EXPECT_NEAR(d, 2e-3, 1e-12);
+}
+
+TEST(GroupDelay, PhasorTurningLittleBetweenPointsTakesTheSplinesThroughTheParts) {
+  // Where the phasor turns by at most an eighth of a turn from point to point
+  // (and was not printed to few digits) the delay is that of the natural
+  // splines through the real and imaginary parts: a pure delay within their
+  // accuracy (4.6e-4 off its 1.23 ms next to the ends of 10 Hz steps), two
+  // points of one chord, a resonance, a low-pass rolling off on a log grid.
+  using Cx = std::complex<double>;
+  auto Delayed = [](double T) { return [T](double F) { return std::exp(Cx(0.0, -2.0 * kPi * F * T)); }; };
+  auto HighPass = [](double F) {
+    const Cx S(0.0, F / 100.0);
+    return S * S / (S * S + S / 0.707 + 1.0);
+  };
+  auto LowPass = [](double F) {  // fourth order at 2 kHz
+    const Cx S(0.0, F / 2000.0);
+    const Cx B = 1.0 / (S * S + S * std::sqrt(2.0) + 1.0);
+    return B * B;
+  };
+  auto Resonance = [](double F) { return 6.0 + 30.0 / (1.0 + Cx(0.0, 4.0 * (F / 50.0 - 50.0 / F))); };
+  struct Case {
+    std::string Name;
+    std::vector<double> X;
+    std::function<Cx(double)> H;
+  } Cases[] = {
+      {"1.23 ms on 10 Hz steps from 0 Hz", Axis(201, 0.0, 10.0), Delayed(1.23e-3)},
+      {"1.23 ms on 2.69 Hz steps", Axis(1500, 2.69, 2.69), Delayed(1.23e-3)},
+      {"0.1 ms on 1/96 octave", LogAxis(960, 20.0, std::pow(2.0, 1.0 / 96.0)), Delayed(1e-4)},
+      {"two points an eighth of a turn apart", {1.0, 2.0}, [](double F) { return F < 1.5 ? Cx(1, 0) : Cx(1, 1); }},
+      {"two points", {0.0, 0.5}, [](double F) { return F < 0.25 ? Cx(2, 1) : Cx(1, 2); }},
+      {"a resonance on 1 Hz steps", Axis(491, 10.0, 1.0), Resonance},
+      {"a zero inside", Axis(101, 0.0, 10.0),
+       [&](double F) { return std::fabs(F - 500.0) < 1.0 ? Cx() : Delayed(1e-3)(F); }},
+      {"a high-pass on 1/12 octave", LogAxis(132, 10.0, std::pow(2.0, 1.0 / 12.0)), HighPass},
+      {"a high-pass on 1 Hz steps", Axis(1981, 20.0, 1.0), HighPass},
+      {"a low-pass on 1/12 octave", LogAxis(132, 10.0, std::pow(2.0, 1.0 / 12.0)), LowPass},
+      {"a low-pass and 0.3 ms on 10 Hz steps", Axis(2400, 10.0, 10.0),
+       [&](double F) { return LowPass(F) * Delayed(0.3e-3)(F); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<Cx> Z;
+    for (double F : C.X) Z.push_back(C.H(F));
+    auto Curve = ComplexCurve(C.X, [&](double F) {
+      const Cx V = C.H(F);
+      return TComplex{V.real(), V.imag()};
+    });
+    TZahlVector D;
+    GroupDelayFromComplex(*Curve, D, 0.0);
+    const std::vector<double> Want = DelayThroughTheParts(C.X, Z);
+    double Largest = 0.0;
+    for (double W : Want) Largest = std::max(Largest, std::fabs(W));
+    ASSERT_EQ(D.size(), Want.size());
+    for (size_t i = 0; i < Want.size(); ++i) ASSERT_NEAR(D[i], Want[i], 1e-9 * Largest) << C.X[i] << ", point " << i;
+  }
+  // The two points an eighth of a turn apart, worked by hand: re' = 0, im' = 1.
+  auto Two = ComplexCurve({1.0, 2.0}, [](double F) { return F < 1.5 ? TComplex{1, 0} : TComplex{1, 1}; });
+  TZahlVector D;
+  GroupDelayFromComplex(*Two, D, 0.0);
+  EXPECT_NEAR(D[0], -1.0 / (2 * kPi), 1e-15);
+  EXPECT_NEAR(D[1], -1.0 / (4 * kPi), 1e-15);
+  // Real values have no phase to turn: no delay at any point.
+  auto Real = RealCurve(Axis(200, 1.0, 1.0), [](double F) { return std::cos(F / 7.0) + 0.1; });
+  GroupDelayFromComplex(*Real, D, 0.0);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(D[static_cast<size_t>(i)], 0.0) << i;
+}
+
+TEST(GroupDelay, ContinuousPhaseTurningLittleTakesTheNaturalSplineThroughIt) {
+  // Two poles' phase and 1 ms on 5 Hz steps and on 1/24 octave up to 640 Hz:
+  // the natural spline's slopes, the ends included.
+  auto Phase = [](double F) { return -2.0 * std::atan(F / 1000.0) / kDeg - 0.36 * F; };
+  for (const std::vector<double>& X : {Axis(800, 5.0, 5.0), LogAxis(121, 20.0, std::pow(2.0, 1.0 / 24.0))}) {
+    SCOPED_TRACE(X.size());
+    auto P = PolarCurve(X, [](double) { return 1.0; }, Phase);
+    std::vector<double> Rad;
+    for (double F : X) Rad.push_back(Phase(F) * kDeg);
+    const std::vector<double> Slope = NaturalSplineSlopes(X, Rad);
+    TZahlVector D;
+    GroupDelayFromPhase(*P, D, 0.0);
+    for (size_t i = 0; i < X.size(); ++i) ASSERT_NEAR(D[i], -Slope[i] / (2 * kPi), 1e-12) << X[i];
+  }
 }
 
 TEST(GroupDelay, ZeroMagnitudePointTakesItsNeighboursDelay) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "curvedata/processing/groupdelay.h"
 #include "curvedata/processing/tests/phase_fixtures.h"
 
 namespace kelo {
@@ -47,7 +49,10 @@ TEST(UnwrapPhaseDeg, FollowsThreeTurnsInBothDirections) {
 
 TEST(UnwrapPhaseDeg, StepsOfUpToHalfATurnGoTheShorterWay) {
   // A delay between the points of a log grid turns the phase by more than a
-  // quarter turn per point; crossing 0 it must not count a turn.
+  // quarter turn per point; crossing 0 it must not count a turn. (Counting one
+  // whenever such a step ends in the left half-plane made it a jump of more
+  // than half a turn the other way, and the result of a walk depended on where
+  // it started: 150-degree steps from 0.5 degrees jumped back by 210 at 1200.5.)
   for (double Step : {100.0, -100.0, 150.0, -150.0, 179.0, -179.0}) {
     for (double Start : {-60.0, 0.5, 60.0}) {
       SCOPED_TRACE(testing::Message() << "step " << Step << ", start " << Start);
@@ -195,6 +200,56 @@ TEST(GetContinuousPhaseVector, OrdinaryComplexCurveIsUnwrapped) {
   GetContinuousPhaseVector(*C, Part, 95.0);
   for (int i = 0; i <= 10; ++i) EXPECT_NEAR(Part[static_cast<size_t>(i)], Ph[static_cast<size_t>(i)], 1e-4);  // smoothing ends differ
   EXPECT_EQ(Part[11], 42.0);
+}
+
+TEST(GetContinuousPhaseVector, EachPointKeepsItsOwnPhaseWholeTurnsApart) {
+  // Unwrapping adds whole turns: the five-point smoothing only decides them.
+  // Taken as the phase itself, it turned the ends of a delay by degrees, and
+  // the magnitude-and-phase curve no longer held the values it was made from.
+  struct Case {
+    const char* Name;
+    std::vector<double> X;
+    std::function<TComplex(double)> Z;
+  } Cases[] = {
+      {"1 ms on 100 Hz steps", Axis(11, 50.0, 100.0),
+       [](double F) { return TComplex{2.0 * std::cos(-2 * kPi * F * 1e-3), 2.0 * std::sin(-2 * kPi * F * 1e-3)}; }},
+      {"three turns in steps of 10 degrees, the magnitude swinging", Axis(109, 0.0, 1.0),
+       [](double K) {
+         const double M = 1.0 + 0.5 * std::sin(K / 5.0);
+         return TComplex{M * std::cos(K * 10.0 * kDeg), M * std::sin(K * 10.0 * kDeg)};
+       }},
+      {"a zero between strong points", Axis(7, 0.0, 1.0), [](double K) {
+         if (K == 3.0) return TComplex{};
+         const double D = (150.0 + 10.0 * K) * kDeg;
+         return TComplex{std::cos(D), std::sin(D)};
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Curve = ComplexCurve(C.X, C.Z);
+    TZahlVector Ph;
+    GetContinuousPhaseVector(*Curve, Ph, 0.0);
+    double Prev = std::nan("");
+    for (size_t i = 0; i < C.X.size(); ++i) {
+      const TComplex V = C.Z(C.X[i]);
+      if (V.Re == 0.0 && V.Im == 0.0) continue;
+      const double Own = std::atan2(V.Im, V.Re) / kDeg;
+      ASSERT_NEAR(std::remainder(Ph[i] - Own, 360.0), 0.0, 1e-9) << "point " << i;
+      if (!std::isnan(Prev)) {
+        ASSERT_LT(std::fabs(Ph[i] - Prev), 180.0) << "point " << i;
+      }
+      Prev = Ph[i];
+    }
+    // Converted in place and read back: the values it was made from.
+    ContinuousPhaseCurve(*Curve);
+    for (size_t i = 0; i < C.X.size(); ++i) {
+      TComplex Back;
+      Curve->GetScaledValue(static_cast<int32_t>(i), false, Back);
+      const TComplex V = C.Z(C.X[i]);
+      ASSERT_NEAR(Back.Re, V.Re, 1e-12) << "point " << i;
+      ASSERT_NEAR(Back.Im, V.Im, 1e-12) << "point " << i;
+    }
+  }
 }
 
 TEST(GetContinuousPhaseVector, PolarCurvesGiveTheirScaledPhaseShortCurvesTheWrappedOne) {

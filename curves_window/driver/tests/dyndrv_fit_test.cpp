@@ -18,20 +18,30 @@ uint16_t bits(std::initializer_list<int32_t> Ids) {
   return s;
 }
 
-// Runs a fit to its end; every step that reports an improvement must lower the error.
-TDynDrvParams fitToEnd(TDynDrvFitter& Fit, int32_t* Improvements = nullptr) {
+// Runs a fit to its end; every step that reports an improvement must lower the error of its
+// stage, and no other step may change the values. Stages: the bits of the stages run.
+TDynDrvParams fitToEnd(TDynDrvFitter& Fit, int32_t* Improvements = nullptr, uint32_t* Stages = nullptr) {
   int32_t improved = 0;
+  uint32_t stages = 0;
   for (int32_t i = 0; i < 10000 && !Fit.Done(); ++i) {
-    const double before = Fit.Error();
+    const double before = Fit.StageError();
+    const int32_t stage = Fit.Stage();
+    stages |= 1u << stage;
+    const TDynDrvParams was = Fit.Params();
     if (Fit.Step()) {
       ++improved;
-      EXPECT_LT(Fit.Error(), before);
+      EXPECT_EQ(Fit.Stage(), stage);
+      EXPECT_LT(Fit.StageError(), before);
     } else {
-      EXPECT_EQ(Fit.Error(), before);
+      EXPECT_EQ(Fit.Params(), was);
+      if (Fit.Stage() == stage) {
+        EXPECT_EQ(Fit.StageError(), before);
+      }
     }
   }
   EXPECT_TRUE(Fit.Done());
   if (Improvements) *Improvements = improved;
+  if (Stages) *Stages = stages;
   return Fit.Params();
 }
 
@@ -140,8 +150,12 @@ TEST(DynDrvFit, FindsTheDriverOfEachModelFromTheEstimate) {
     TDynDrvFitter fit(start, c.Vary, d);
     ASSERT_TRUE(fit.HasActiveEntry());
     int32_t improvements = 0;
-    const TDynDrvParams r = fitToEnd(fit, &improvements);
+    uint32_t stages = 0;
+    const TDynDrvParams r = fitToEnd(fit, &improvements, &stages);
     EXPECT_GT(improvements, 0);
+    // Magnitudes alone keep the whole band's fit; complex curves fit the resonance band and the
+    // voice coil again.
+    EXPECT_EQ(stages, c.Complex ? 7u : 1u);
     EXPECT_LT(fit.Error(), 1e-6);
     EXPECT_EQ(fit.Error(), DynDrvRmsError(r, d));
     for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
@@ -192,6 +206,36 @@ TEST(DynDrvFit, LinearGridsAreFittedOnTheirOwnPoints) {
   }
 }
 
+// A woofer's voice coil richer than the fitted model, rising steeply to the
+// top of the band: the model cannot follow it there, and that misfit must not
+// pull the resonance. A fit of the whole band alone left Qms, Qes or Re more
+// than 2 % off in 20 of these 20 cases (Qms up to 60 %, Qes up to 110 %, Re
+// up to 70 %); fs, Qms, Qes and Re of the Zeltor model must come back within
+// 2 % in every one.
+TEST(DynDrvFit, ASemiInductiveVoiceCoilDoesNotPullTheResonance) {
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    double rise = 0.0;
+    const TDynDrvParams truth = test::SemiInductiveDriver(seed, &rise);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ": fs " << truth.fs << " Qms " << truth.Qms << " Qes "
+                                    << truth.Qes << " Re " << truth.Re << ", rising to " << rise << " Re");
+    const TComplex top = VoiceCoilImpedance(truth, TwoPi * 20000.0);
+    ASSERT_NEAR(std::hypot(top.Re, top.Im), rise * truth.Re, 1e-6 * rise * truth.Re);
+    auto curve = test::SemiInductiveDriverCurve(seed);
+    TDynDrvParams start = test::FreshRecord();
+    EstimateDynDrvStartValues(*curve, start);
+    const TDynDrvFitData d = PrepareDynDrvFitData(*curve);
+    TDynDrvFitter fit(start, test::ZeltorVarySet, d);
+    const TDynDrvParams r = fitToEnd(fit);
+    for (int32_t p : {dp_fs, dp_Qms, dp_Qes, dp_Re})
+      EXPECT_NEAR(DynDrvParamValue(r, p), DynDrvParamValue(truth, p), 0.02 * DynDrvParamValue(truth, p))
+          << DynDrvParamName(p);
+    // The record keeps a voice coil fitted to the whole band.
+    EXPECT_LT(fit.Error(), DynDrvRmsError(start, d));
+    TDynDrvFitter again(start, test::ZeltorVarySet, d);
+    EXPECT_EQ(fitToEnd(again), r);
+  }
+}
+
 TEST(DynDrvFit, SameDataAndStartGiveTheSameValues) {
   for (uint64_t seed : {3u, 11u}) {
     auto curve = test::RicherDriverCurve(seed);
@@ -202,11 +246,16 @@ TEST(DynDrvFit, SameDataAndStartGiveTheSameValues) {
     const TDynDrvParams ra = fitToEnd(a);
     EXPECT_EQ(ra, fitToEnd(b));
     EXPECT_EQ(a.Iterations(), b.Iterations());
-    // Started again from its result, the fit stays there.
+    // Started again from its result, the fit stays there (to the solver's tolerances: the whole
+    // band's stage goes its own way before the resonance band brings the resonance back).
     TDynDrvFitter again(ra, test::ZeltorVarySet, d);
-    fitToEnd(again);
-    EXPECT_LE(again.Error(), a.Error());
-    EXPECT_GT(again.Error(), 0.999 * a.Error());
+    const TDynDrvParams rr = fitToEnd(again);
+    EXPECT_NEAR(again.Error(), a.Error(), 1e-4 * a.Error());
+    for (int32_t id = 0; id < DynDrvEntryCount; ++id) {
+      const int32_t p = DynDrvEntryParam(id);
+      EXPECT_NEAR(DynDrvParamValue(rr, p), DynDrvParamValue(ra, p), 1e-3 * std::fabs(DynDrvParamValue(ra, p)))
+          << DynDrvParamName(p);
+    }
   }
 }
 

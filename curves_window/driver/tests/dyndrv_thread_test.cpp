@@ -215,8 +215,10 @@ TEST_F(DynDrvThread, TheVoiceCoilPairEndsInTheRightValley) {
     EXPECT_NEAR(r.Le, truth.Le, 0.03 * truth.Le) << seed;
     EXPECT_NEAR(r.ExpoLe, truth.ExpoLe, 0.01) << seed;
     EXPECT_NEAR(r.fs, truth.fs, 0.005 * truth.fs) << seed;
-    // As close to the measurement as the driver itself (the noise is all that is left).
-    EXPECT_LT(wholeBandError(r, *curve), 1.01 * wholeBandError(truth, *curve)) << seed;
+    // As close to the measurement as the driver itself (the noise is all that is left; the
+    // resonance comes from the real parts of its band alone, which leaves the whole band's rms
+    // up to about 1 % above the least squares of the whole band).
+    EXPECT_LT(wholeBandError(r, *curve), 1.02 * wholeBandError(truth, *curve)) << seed;
   }
 }
 

@@ -134,6 +134,51 @@ inline std::unique_ptr<TCurveDataBase> RicherDriverCurve(uint64_t Seed, int32_t 
   return MakeDriverCurve(RicherDriver(Seed), N, 10.0, 20000.0, true, 0.005, Seed);
 }
 
+// A woofer with a strongly semi-inductive voice coil: the Zeltor voice coil
+// plus a second inductance with a resistance in parallel, its impedance
+// rising to Rise times Re at 20 kHz (Rise drawn from 10-30 with the seed, the
+// Zeltor inductance Le chosen to meet it); resonance 30-80 Hz, Qts 0.3-0.9.
+// The Zeltor model fitted to it cannot follow the voice coil over the whole
+// band.
+inline TDynDrvParams SemiInductiveDriver(uint64_t Seed, double* Rise = nullptr) {
+  std::mt19937_64 rng(Seed * 7919 + 17);
+  auto uniform = [&rng](double A, double B) { return std::uniform_real_distribution<double>(A, B)(rng); };
+  auto logUniform = [&](double A, double B) { return A * std::pow(B / A, uniform(0.0, 1.0)); };
+  TDynDrvParams p;
+  InitDynDrvParams(p, false);
+  p.VoiceCoilModel = vcm_ZeltorKlippel;
+  p.fs = uniform(30.0, 80.0);
+  const double qts = uniform(0.3, 0.9);
+  p.Qms = uniform(std::max(2.0, 2.5 * qts), 10.0);
+  p.Qes = 1.0 / (1.0 / qts - 1.0 / p.Qms);
+  p.Re = uniform(3.0, 8.0);
+  p.ExpoLe = uniform(0.6, 0.85);
+  p.fre = logUniform(2000.0, 20000.0);
+  p.ExpoRe = uniform(0.4, 0.8);
+  // The second branch: a resistance of 1-5 Re with an inductance across it
+  // whose losses set in at 1-5 kHz (R2 / (2 pi L2)).
+  p.Re2 = p.Re * uniform(1.0, 5.0);
+  p.Le2 = p.Re2 / (2.0 * std::numbers::pi * logUniform(1000.0, 5000.0));
+  const double rise = uniform(10.0, 30.0);
+  // |Zvc| at 20 kHz grows with the inductance: halve the interval of it.
+  const double w = 2.0 * std::numbers::pi * 20000.0;
+  double lo = 1e-6, hi = 1.0;
+  for (int32_t i = 0; i < 200; ++i) {
+    p.Le = std::sqrt(lo * hi);
+    const TComplex z = VoiceCoilImpedance(p, w);
+    (std::hypot(z.Re, z.Im) < rise * p.Re ? lo : hi) = p.Le;
+  }
+  p.Le = std::sqrt(lo * hi);
+  if (Rise) *Rise = rise;
+  return p;
+}
+
+// Its measured curve: N log-spaced points from 10 Hz to 20 kHz with 0.5 %
+// complex noise of the same seed.
+inline std::unique_ptr<TCurveDataBase> SemiInductiveDriverCurve(uint64_t Seed, int32_t N = 400) {
+  return MakeDriverCurve(SemiInductiveDriver(Seed), N, 10.0, 20000.0, true, 0.005, Seed);
+}
+
 // A fresh window's record for the Zeltor model fitted to such a curve, with
 // every Zeltor entry ticked in ZeltorVarySet.
 inline TDynDrvParams FreshRecord(double Rg = 0.0) {

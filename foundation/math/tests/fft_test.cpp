@@ -564,10 +564,10 @@ TEST(Windows, UnitRangesHoldOnlyWeightOne) {
 }
 
 // The window edges' raised cosine is within 3e-16 of the exact one, and every
-// bulk form gives the bits of the single one (on the widest vectors this
-// processor has): a transform weighs a whole edge at once, the curve one
+// bulk form gives the bits of the single one (each vector width the processor
+// has, see below): a transform weighs a whole edge at once, the curve one
 // point, and both must agree.
-TEST(Windows, RaisedCosinesExactToRoundingAndTheSameInBulk) {
+void CheckRaisedCosinesAndBulkWeights() {
   std::vector<double> ts{0.0, 1e-300, 1e-9, 0.25, 0.5, 0.75, 1 - 1e-12, 1.0, -0.5, 1.5};
   for (int i = 0; i <= 20000; ++i) ts.push_back(i / 20000.0);
   std::vector<double> bulk(ts.size());
@@ -637,6 +637,15 @@ TEST(Windows, RaisedCosinesExactToRoundingAndTheSameInBulk) {
                   << n;
           }
         }
+}
+
+TEST(Windows, RaisedCosinesExactToRoundingAndTheSameInBulk) {
+  for (const int32_t Lanes : {8, 4, 0}) {
+    SCOPED_TRACE(Lanes);
+    LimitWindowWeightLanes(Lanes);
+    CheckRaisedCosinesAndBulkWeights();
+  }
+  LimitWindowWeightLanes(8);
 }
 
 }  // namespace

@@ -176,6 +176,25 @@ TEST(MemoryStream, BigBlocksKeepTheirBytes) {
   ASSERT_EQ(m.GetSize(), 2 * n);
   EXPECT_TRUE(std::equal(fill.begin(), fill.end(), m.Memory()));
   EXPECT_TRUE(std::equal(fill.begin(), fill.end(), m.Memory() + n));
+  // A big block grows in the address space it took ahead (64 times its first
+  // size) and past it moves, bytes and all.
+  const auto byteAt = [](int64_t I) { return static_cast<uint8_t>((uint64_t(I) * 2654435761u) >> 13); };
+  TMemoryStream g;
+  g.SetSizeForOverwrite(int64_t{2} << 20);
+  g.SetPosition(0);
+  std::vector<uint8_t> chunk(size_t{5} << 20);
+  int64_t written = 0;
+  while (written < (int64_t{160} << 20)) {
+    const int64_t piece = static_cast<int64_t>(chunk.size()) - written % 4099;
+    for (int64_t i = 0; i < piece; ++i) chunk[static_cast<size_t>(i)] = byteAt(written + i);
+    g.Write(chunk.data(), piece);
+    written += piece;
+  }
+  ASSERT_EQ(g.GetSize(), written);
+  const uint8_t* all = g.Memory();
+  int64_t wrong = 0;
+  for (int64_t i = 0; i < written; ++i) wrong += all[i] != byteAt(i);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "foundation/core/global.h"
 #include "foundation/files/settings.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/help.h"
 #include "foundation/ui/procs.h"
 #include "foundation/ui/tests/dialogs_test_support.h"
 
@@ -350,26 +351,31 @@ TEST_F(DialogsTest, AboutShowsModuleVersionAndSystem) {
   EXPECT_EQ(ModalTitles.back(), "About");
 }
 
-TEST_F(DialogsTest, HelpButtonsOpenTheirTopics) {
-  std::ofstream(dir / "index.html") << "<html></html>";
-  SetHelpFolder(dir.string() + "/");
-  std::vector<std::string> opened;
-  SetUrlOpener([&](const QUrl& u) {
-    opened.push_back(u.fileName().toStdString());
-    return true;
-  });
+TEST_F(DialogsTest, HelpButtonsOpenTheirPages) {
+  SetHelpFolder(KELO_DOCS_DIR);
   auto clickHelp = [](QWidget& form) {
     for (QPushButton* b : form.findChildren<QPushButton*>())
       if (b->text() == "&Help" || b->text() == "Help") b->click();
   };
+  auto shown = [] {
+    THelpWindow* w = HelpWindow();
+    return w ? (w->Source().fileName() + (w->Source().hasFragment() ? "#" + w->Source().fragment() : ""))
+                   .toStdString()
+             : std::string("(none)");
+  };
+  // The confirmation and the text window have no page of their own: the contents.
   TForm_Confirm confirm;
   TForm_Edit edit(nullptr, nullptr);
   TForm_Bugs bugs;
   clickHelp(confirm);
+  EXPECT_EQ(shown(), "index.md");
   clickHelp(edit);
+  EXPECT_EQ(shown(), "index.md");
   clickHelp(bugs);
+  EXPECT_EQ(shown(), "workspace.md#help");
+  EXPECT_TRUE(HelpWindow()->Browser()->HasAnchor("help"));
+  CloseHelpWindow();
   SetHelpFolder("");
-  EXPECT_EQ(opened, (std::vector<std::string>{"topic1090.html", "topic3080.html", "topic3065.html"}));
 }
 
 }  // namespace

@@ -161,53 +161,6 @@ TEST_F(UiTest, MainWindowNotifications) {
   EXPECT_EQ(seen[1], (std::array<intptr_t, 3>{36867, 5, 6}));
 }
 
-TEST_F(UiTest, HelpOpensPagesOfTheHelpFolder) {
-  const fs::path folder = fs::temp_directory_path() / ("kelo_help_" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  std::vector<QUrl> opened;
-  SetUrlOpener([&](const QUrl& u) {
-    opened.push_back(u);
-    return true;
-  });
-  SetHelpFolder(folder.string());
-  TForm_HelpBase form;
-  // No index page yet: nothing opens.
-  ShowHelpFor(1, &form);
-  EXPECT_TRUE(opened.empty());
-  std::ofstream(folder / "index.html") << "<html></html>";
-
-  struct Case {
-    int kind;
-    int context;
-    const char* page;
-  } cases[] = {
-      {1, 0, "index.html"}, {2, 0, "keywords.html"}, {3, 0, "topic1000.html"},
-      {4, 0, "index.html"}, {4, -3, "index.html"},   {4, 120, "topic120.html"},
-      {0, 120, nullptr},    {9, 0, nullptr},
-  };
-  for (const Case& c : cases) {
-    opened.clear();
-    form.SetHelpContext(c.context);
-    ShowHelpFor(c.kind, &form);
-    if (!c.page) {
-      EXPECT_TRUE(opened.empty()) << c.kind;
-      continue;
-    }
-    ASSERT_EQ(opened.size(), 1u) << c.kind;
-    EXPECT_TRUE(opened[0].isLocalFile());
-    EXPECT_EQ(opened[0].toLocalFile().toStdString(), (folder / c.page).string());
-  }
-
-  // F1 in a form opens its topic.
-  opened.clear();
-  form.SetHelpContext(42);
-  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-  QApplication::sendEvent(&form, &f1);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].fileName(), "topic42.html");
-  fs::remove_all(folder);
-}
-
 TEST_F(UiTest, OpenDocumentNeverBuildsACommandLine) {
   std::vector<QUrl> opened;
   SetUrlOpener([&](const QUrl& u) {

@@ -7,12 +7,17 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "curvedata/model/curve.h"
+#include "foundation/ui/progress_job.h"
 #include "foundation/ui/richedit.h"
 #include "graph/richtext/curve_links.h"
 #include "graph/richtext/rich_document.h"
@@ -136,6 +141,87 @@ TEST_F(RichClipboardTest, PastingManyParagraphsIsOneStep) {
   editor.undo();
   EXPECT_EQ(RichDocumentPlainText(*editor.document()), "before");
   EXPECT_FALSE(editor.document()->isUndoAvailable());
+}
+
+// A long text from another program (an RTF of many empty paragraphs) is pasted as a document is
+// opened, under a progress dialog with Cancel: Cancel while it is read or while it goes in
+// leaves the editor as it was (its text, styles, modified flag and what there is to undo, with
+// nothing to redo); run to its end, the whole text arrives as one step to undo. A short paste
+// goes in at once, no dialog.
+TEST_F(RichClipboardTest, LongPasteRunsUnderProgressAndCancelLeavesTheEditor) {
+  constexpr int kParagraphs = 40000;
+  std::string rtf = "{\\rtf1\\ansi {\\b bold}";
+  for (int i = 0; i < kParagraphs; ++i) rtf += "\\par ";
+  rtf += "end}";
+  const auto offer = [](const std::string& Rtf) {
+    auto* m = new QMimeData;
+    m->setData("text/rtf", QByteArray::fromStdString(Rtf));
+    QGuiApplication::clipboard()->setMimeData(m);
+  };
+  TProgressJobTestScope scope;
+  SetProgressJobDelay(0);
+  std::vector<std::string> dialogs;
+  SetProgressJobShownHook(
+      [&](QProgressDialog& D, TProgressJobControl&) { dialogs.push_back(D.windowTitle().toStdString()); });
+  TQRichViewEdit e;
+  e.resize(400, 300);
+  e.AddParagraph("kept", 0, 0);
+  e.document()->clearUndoRedoStacks();
+  e.moveCursor(QTextCursor::End);
+  e.insertPlainText(" text");  // a step to undo
+  e.document()->setModified(false);
+  const size_t textStyles = e.Style().TextStyles.size();
+  offer(rtf);
+  struct Stage {
+    const char* Name;
+    std::function<bool()> Now;  // true at the first poll of the stage to cancel in
+  };
+  const Stage stages[] = {
+      {"while it is read", [] { return true; }},
+      {"while it goes in", [&e] { return e.document()->blockCount() > 1; }},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.Name);
+    bool cancelled = false;
+    SetProgressJobPollHook([&](TProgressJobControl& Job) {
+      if (!cancelled && stage.Now()) cancelled = true, Job.Cancel();
+    });
+    dialogs.clear();
+    e.moveCursor(QTextCursor::End);
+    e.paste();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Pasting"});
+    EXPECT_EQ(e.document()->blockCount(), 1);
+    EXPECT_EQ(RichDocumentPlainText(*e.document()), "kept text");
+    EXPECT_EQ(e.Style().TextStyles.size(), textStyles);
+    EXPECT_FALSE(e.document()->isModified());
+    EXPECT_FALSE(e.document()->isRedoAvailable());
+    EXPECT_TRUE(e.updatesEnabled());
+    // The typed text is still the step to undo.
+    e.undo();
+    EXPECT_EQ(RichDocumentPlainText(*e.document()), "kept");
+    e.redo();
+    EXPECT_EQ(RichDocumentPlainText(*e.document()), "kept text");
+  }
+  SetProgressJobPollHook(nullptr);
+  dialogs.clear();
+  e.moveCursor(QTextCursor::End);
+  e.paste();
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Pasting"});
+  EXPECT_EQ(e.document()->blockCount(), kParagraphs + 1);
+  EXPECT_EQ(e.document()->firstBlock().text().toStdString(), "kept textbold");
+  EXPECT_EQ(e.document()->lastBlock().text().toStdString(), "end");
+  EXPECT_GT(e.Style().TextStyles.size(), textStyles);
+  e.undo();
+  EXPECT_EQ(RichDocumentPlainText(*e.document()), "kept text");
+  // A short text, at once.
+  dialogs.clear();
+  offer("{\\rtf1\\ansi {\\i short}\\par second}");
+  e.moveCursor(QTextCursor::End);
+  e.paste();
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_EQ(RichDocumentPlainText(*e.document()), "kept textshort\nsecond");
+  EXPECT_EQ(e.Style().TextStyles[size_t(e.TextStyleNoAt(11))].Style, fsItalic);
 }
 
 }  // namespace

@@ -328,3 +328,53 @@ TEST_F(ScreenRepaint, LargeFramesThroughResizesShowThePainterPicture) {
   }
   for (const auto& [shared, deep] : held) EXPECT_EQ(differing(shared, deep), 0);
 }
+
+// Many long curves are mapped on a few threads, and their wide traces' pen
+// masks built on them too (at ratio 1 as well): after rebuilds by resizes the
+// window shows the painter's picture, and each trace holds the points it has
+// when mapped alone.
+TEST_F(ScreenRepaint, ManyLongCurvesMappedAndMaskedOnThreadsShowThePainterPicture) {
+  constexpr int32_t kCurves = 23, kPoints = 10000;  // with the long one: more than 200000 points
+  auto fill = [](TCurveDataGraph* C, int32_t K) {
+    for (int32_t i = 0; i < kPoints; ++i) {
+      const double f = 20.0 * std::pow(1000.0, i / double(kPoints - 1));
+      C->AddPoint(f, 6.0 * std::sin(std::log(f) * (2.0 + 0.1 * K)) + 1.5 * std::sin(i * 0.7 + K) - 4.0 + 0.4 * K, 0.0);
+    }
+    C->UpdateXRange();
+  };
+  std::vector<TCurveDataGraph*> added;
+  for (int32_t k = 0; k < kCurves; ++k) {
+    added.push_back(g.NewCurveZL(kPoints, false, "c" + std::to_string(k), false));
+    fill(added.back(), k);
+  }
+  for (int32_t k = 0; k < kCurves; k += 3) select(added[size_t(k)], true);
+  // The same graph with two of the curves alone: mapped on this thread.
+  CountingGraph few;
+  few.SetPpi(96);
+  few.Layout().Fonts.DynGraph = false;
+  few.SetXScaleType(st_LogPos);
+  few.SetZLBodeType(bt_Real);
+  few.SetZLAxisType(st_Linear);
+  fill(few.NewCurveZL(kPoints, false, "c0", false), 0);
+  fill(few.NewCurveZL(kPoints, false, "c1", false), 1);
+  few.SetXRange({20, 20000});
+  few.SetZLRange({-15, 15});
+  for (const QSize s : {QSize(1500, 420), QSize(1700, 460), QSize(900, 380)}) {
+    SCOPED_TRACE(s.width());
+    g.resize(s);
+    repaint();                               // the resize arrives; its rebuild waits
+    QCoreApplication::sendPostedEvents(&g);  // the rebuild
+    ASSERT_EQ(g.Bitmap().size(), s);
+    EXPECT_EQ(differing(repaint(), throughPainter()), 0);
+    few.resize(s);
+    few.RebuildBuffer();
+    ASSERT_EQ(few.DrawList().Count(), 2);
+    for (int32_t k = 0; k < 2; ++k) {
+      const TDrawCurve* mine = nullptr;
+      for (int32_t i = 0; i < g.DrawList().Count(); ++i)
+        if (&g.DrawList().Item(i).Curve() == added[size_t(k)]) mine = &g.DrawList().Item(i);
+      ASSERT_NE(mine, nullptr);
+      EXPECT_EQ(mine->Points, few.DrawList().Item(k).Points) << k;
+    }
+  }
+}

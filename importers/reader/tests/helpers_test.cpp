@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "importers/reader/tests/reader_test_support.h"
@@ -28,6 +32,77 @@ TEST_F(HelpersTest, ReadOrSkipReportsEndAndCounts) {
   EXPECT_EQ(ToluReadOrSkip(f, buf, 4, 0), 0);
   EXPECT_EQ(ToluReadOrSkip(f, buf, 1, 1), 2);
   EXPECT_EQ(ToluReadOrSkip(f, nullptr, int64_t{1} << 40, int64_t{1} << 40), 2);  // no overflow
+}
+
+// Reads in any order, short or long, in the buffer, across its end or past the file's,
+// give the file's bytes and keep the position as the reads move it.
+TEST_F(HelpersTest, FileReadsInAnyOrderGiveTheFilesBytes) {
+  std::vector<uint8_t> bytes(300000);
+  std::mt19937 gen(7);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(gen());
+  const std::string p = Write("bytes.bin", bytes);
+  const auto size = static_cast<int64_t>(bytes.size());
+  ToluFile f;
+  ASSERT_TRUE(f.Open(p.c_str()));
+  EXPECT_EQ(f.Size(), size);
+  int64_t at = 0;  // where the file should stand
+  std::vector<uint8_t> got;
+  // Reads Size bytes from Pos (-1: where it stands) and checks them and the position.
+  const auto readAndCheck = [&](int64_t Pos, size_t Size) {
+    if (Pos >= 0) {
+      ASSERT_TRUE(f.Seek(Pos));
+      at = Pos;
+    }
+    got.assign(Size + 1, 0xEE);
+    const size_t want = static_cast<size_t>(std::clamp<int64_t>(size - at, 0, static_cast<int64_t>(Size)));
+    ASSERT_EQ(f.ReadSome(got.data(), Size), want) << "at " << at << " size " << Size;
+    for (size_t i = 0; i < want; ++i) ASSERT_EQ(got[i], bytes[static_cast<size_t>(at) + i]) << "at " << at << " + " << i;
+    ASSERT_EQ(got[want], 0xEE);  // nothing written beyond what was read
+    at += static_cast<int64_t>(want);
+    ASSERT_EQ(f.Tell(), at);
+    ASSERT_EQ(f.Remaining(), std::max<int64_t>(size - at, 0));
+  };
+  // Reads in order, of one byte to a whole buffer and more, through several fills.
+  struct Case {
+    int64_t Pos;
+    size_t Size;
+  };
+  const Case inOrder[] = {{0, 1},  {-1, 7},     {-1, 200},   {-1, 4096},  {-1, 3},    {-1, 5000},
+                          {-1, 1}, {-1, 60000}, {-1, 16384}, {-1, 20000}, {-1, 65536}, {-1, 131072}};
+  for (const Case& c : inOrder) readAndCheck(c.Pos, c.Size);
+  // Backwards into the buffer, across its end, past the file's end, from beyond it.
+  const Case jumps[] = {{100, 50},          {4000, 200},  {4090, 20},         {size - 10, 100}, {size, 5},
+                        {size + 1000, 10},  {0, 300000},  {1, 299999},        {150000, 1},      {149999, 70000},
+                        {size - 70000, 80000}, {5, 0},    {200000, 65535},    {200001, 65537}};
+  for (const Case& c : jumps) readAndCheck(c.Pos, c.Size);
+  // Random reads: small ones mostly, now and then a long one or a jump.
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t pos = gen() % 4 == 0 ? static_cast<int64_t>(gen() % (bytes.size() + 100)) : -1;
+    const size_t n = gen() % 16 == 0 ? gen() % 150000 : gen() % 300;
+    readAndCheck(pos, n);
+  }
+  // A read at a place leaves the position where it stands.
+  ASSERT_TRUE(f.Seek(1234));
+  uint8_t four[4] = {};
+  ASSERT_TRUE(f.ReadAt(size - 4, four, 4));
+  EXPECT_EQ(std::memcmp(four, bytes.data() + size - 4, 4), 0);
+  EXPECT_FALSE(f.ReadAt(size - 3, four, 4));
+  EXPECT_EQ(f.Tell(), 1234);
+  const std::vector<uint8_t> block = f.ReadBlock(size - 2, 6);
+  ASSERT_EQ(block.size(), 6u);
+  EXPECT_EQ(block[1], bytes.back());
+  EXPECT_EQ(block[2], 0);
+  EXPECT_FALSE(f.HasError());
+  EXPECT_FALSE(f.Seek(-1));
+  f.Close();
+  EXPECT_EQ(f.Tell(), -1);
+  EXPECT_EQ(f.ReadSome(four, 4), 0u);
+  // Not a regular file: not opened (a fifo without waiting for a writer).
+  const std::string fifo = (Dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(f.Open(fifo.c_str()));
+  EXPECT_FALSE(f.Open(Dir.string().c_str()));
+  EXPECT_FALSE(f.Open((Dir / "none").string().c_str()));
 }
 
 TEST_F(HelpersTest, CountedText) {
@@ -222,6 +297,63 @@ TEST_F(HelpersTest, HeapReusesFreedBlocksCleared) {
   EXPECT_LE(ToluHeapCachedBlocks(), 4u);
   EndToluDll();
   EXPECT_EQ(ToluHeapCachedBlocks(), 0u);
+  ASSERT_EQ(InitToluDll(), 1);
+}
+
+// Bytes of this process's memory given to the system as free to take back (-1: not known).
+int64_t LazyFreeBytes() {
+  std::ifstream in("/proc/self/smaps_rollup");
+  std::string key;
+  int64_t kb = 0;
+  while (in >> key) {
+    if (key == "LazyFree:" && in >> kb) return kb * 1024;
+  }
+  return -1;
+}
+
+// A freed record kept for the next read stays as it is: given to the system, its pages
+// would have to be walked at once and written anew, which made reading small records up to
+// twice as slow. Older kept blocks beyond the plain share go to the system, the newest never.
+TEST_F(HelpersTest, KeptRecordsStayPlainWithinTheirShare) {
+  constexpr size_t MiB = size_t{1} << 20;
+  ToluHeapSetPlainBound(8 * MiB);
+  const int64_t lazyBefore = LazyFreeBytes();
+  auto* a = static_cast<uint8_t*>(ToluHeapAlloc(3 * MiB));
+  ASSERT_NE(a, nullptr);
+  std::memset(a, 0x11, 3 * MiB);
+  ASSERT_TRUE(ToluHeapFree(a));
+  EXPECT_EQ(ToluHeapCachedBlocks(), 1u);
+  EXPECT_EQ(ToluHeapLazyBlocks(), 0u);
+  if (lazyBefore >= 0) {
+    EXPECT_LT(LazyFreeBytes() - lazyBefore, static_cast<int64_t>(MiB));
+  }
+  // Read again, it comes back cleared; a second, larger record makes the two pass the
+  // share, and the older one goes to the system.
+  auto* again = static_cast<uint8_t*>(ToluHeapAlloc(3 * MiB));
+  ASSERT_EQ(again, a);
+  EXPECT_EQ(again[3 * MiB - 1], 0);
+  auto* b = static_cast<uint8_t*>(ToluHeapAlloc(6 * MiB));
+  ASSERT_NE(b, nullptr);
+  std::memset(b, 0x22, 6 * MiB);
+  ASSERT_TRUE(ToluHeapFree(again));
+  ASSERT_TRUE(ToluHeapFree(b));
+  EXPECT_EQ(ToluHeapCachedBlocks(), 2u);
+  EXPECT_EQ(ToluHeapLazyBlocks(), 1u);
+  // The block given to the system still comes back cleared for the next record.
+  auto* c = static_cast<uint8_t*>(ToluHeapAlloc(2 * MiB));
+  ASSERT_EQ(c, a);
+  EXPECT_EQ(c[0], 0);
+  EXPECT_EQ(c[2 * MiB - 1], 0);
+  ASSERT_TRUE(ToluHeapFree(c));
+  EXPECT_EQ(ToluHeapLazyBlocks(), 1u);  // now b, the older one
+  // The newest block stays plain however large it is.
+  ToluHeapSetPlainBound(MiB);
+  auto* d = static_cast<uint8_t*>(ToluHeapAlloc(20 * MiB));
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(ToluHeapFree(d));
+  EXPECT_EQ(ToluHeapLazyBlocks(), ToluHeapCachedBlocks() - 1);
+  ToluHeapSetPlainBound(0);
+  EndToluDll();
   ASSERT_EQ(InitToluDll(), 1);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "foundation/core/errors.h"
 #include "platform/ui_services.h"
@@ -56,6 +58,23 @@ TEST_F(PluginHostTest, LoadsPrefixedLibrariesAndJoinsFilters) {
   FreePluginHost();
   EXPECT_EQ(FindPlugin("/data/m.pb"), -1);
   EXPECT_EQ(PluginFilters("A|*.a|"), "A|*.a|");
+}
+
+TEST_F(PluginHostTest, FileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+  ASSERT_TRUE(CreatePluginHost(kPlugins + "/two"));
+  // A plug-in's failed test of a file no one can open is no fault of the plug-in's.
+  const std::string missing = ::testing::TempDir() + "/testfail-missing.pa";
+  EXPECT_EQ(ErrorOf([&] { FindPlugin(missing); }),
+            "Cannot open file \"" + missing + "\". No such file or directory");
+  const std::string folder = ::testing::TempDir() + "/testfail-folder";
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(ErrorOf([&] { FindPlugin(folder); }), "Cannot open file \"" + folder + "\". Is a directory");
+  // A file that opens keeps the plug-in's own message.
+  const std::string readable = ::testing::TempDir() + "/testfail-readable.pa";
+  { std::ofstream(readable) << "x"; }
+  EXPECT_EQ(ErrorOf([&] { FindPlugin(readable); }), "Kelo import dll problem:\r\nOpen data file.\r\nIn KeloImport_A.so");
+  std::filesystem::remove(readable);
+  std::filesystem::remove(folder);
 }
 
 TEST_F(PluginHostTest, FailingPluginDisablesAll) {

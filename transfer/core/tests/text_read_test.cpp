@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -375,6 +376,109 @@ TEST(TextRead, TextBeyondTheMemoryLimitIsRefusedBeforeItsLines) {
   std::filesystem::remove(p);
   EXPECT_NE(error.find("more memory than specified"), std::string::npos) << error;
   EXPECT_TRUE(g.LineObjects.empty());
+}
+
+// A text whose lines or curves would take hundreds of times its size is refused before they
+// are made, with a message that says so: one line of a few million one-letter words (each a
+// line of its own, some 100 bytes each: 50 times the text), as many short lines, two rows of a
+// million columns (each a curve of some 2 KB). A wide text as users have stays readable, and so
+// does a log of a million dated rows, each a curve.
+TEST(TextRead, TextBeyondItsAllowanceIsRefusedEarly) {
+  constexpr int32_t kItems = 6 << 20;
+  std::string words, lines, wide, users = "Freq";
+  words.reserve(2 * kItems);
+  lines.reserve(2 * kItems);
+  for (int32_t i = 0; i < kItems; ++i) {
+    words += static_cast<char>('a' + i % 26);
+    words += ' ';
+    lines += static_cast<char>('a' + i % 26);
+    lines += '\n';
+  }
+  for (int row = 0; row < 2; ++row)
+    for (int32_t c = 0; c < 1000000; ++c) {
+      wide += static_cast<char>('0' + (c + row) % 10);
+      wide += c + 1 < 1000000 ? ' ' : '\n';
+    }
+  std::string row1 = "1000", row2 = "2000";
+  for (int32_t c = 0; c < 50000; ++c) {
+    users += " C" + std::to_string(c);
+    row1 += " " + std::to_string(80 + c % 17) + ".25";
+    row2 += " " + std::to_string(81 + c % 13) + ".5";
+  }
+  users += "\n" + row1 + "\n" + row2 + "\n";
+  const struct {
+    const char* Name;
+    const std::string& Text;
+    const char* Refusal;  // nullptr: read
+    bool FileOnly;        // (clipboard text of one line is one line: its items take some 12 times its size)
+  } cases[] = {
+      {"line of words", words, "6291456 lines (one for each item of its only line)", true},
+      {"short lines", lines, "6291457 lines,", false},
+      {"million columns", wide, "999999 curves", false},
+      {"50000 columns", users, nullptr, false},
+  };
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "kelo_text_read_allowance.txt";
+  for (const auto& c : cases)
+    for (const bool file : {true, false}) {
+      if (!file && c.FileOnly) continue;
+      SCOPED_TRACE(std::string(c.Name) + (file ? " as a file" : " as clipboard text"));
+      if (file) std::ofstream(p, std::ios::binary) << c.Text;
+      TWekTextFile f(nullptr, false);
+      std::string error;
+      TSets sets;
+      try {
+        if (file)
+          f.LoadFromFile(p.string());
+        else
+          f.LoadFromText(c.Text);
+        sets = ReadTextDataSets(f);
+      } catch (const Exception& e) {
+        error = e.Message;
+      }
+      if (!c.Refusal) {
+        EXPECT_EQ(error, "");
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(sets[0]->ColumnCount, 50000);
+        continue;
+      }
+      EXPECT_NE(error.find(std::string("would be read as ") + c.Refusal), std::string::npos) << error.substr(0, 300);
+      EXPECT_NE(error.find("more than the import of a text of"), std::string::npos);
+      // Lines refused before their objects are made.
+      if (std::string_view(c.Refusal).find("lines") != std::string_view::npos) {
+        EXPECT_TRUE(f.LineObjects.empty());
+      }
+    }
+  // A log of a million dated rows, each a curve of its own (some 45 bytes a curve), is read.
+  {
+    std::string log = "x x 100 200 300 400\n";
+    log.reserve(48 << 20);
+    char row[96];
+    for (int32_t i = 0; i < 1000000; ++i) {
+      const int32_t day = i / 86400, s = i % 86400;
+      const int n = std::snprintf(row, sizeof row, "%02d.%02d.2024 %02d:%02d:%02d %.4f %.4f %.4f %.4f\n", day % 28 + 1,
+                                  day / 28 % 12 + 1, s / 3600, s / 60 % 60, s % 60, 0.5 + i % 97 * 0.01, 1.5, 2.5, 3.5);
+      log.append(row, static_cast<size_t>(n));
+    }
+    std::ofstream(p, std::ios::binary) << log;
+    std::string().swap(log);
+    const auto files = TWekImportCtrlFiles::CreateDesktop(
+        "DesktopCheckWithLinkFilter=false\nLog_ParamType=Date\nLog_RowNo_Absc=1\nLog_ColNo_Param=1\n"
+        "Log_ColNo_Values=3\n");
+    TWekTextFile f(files.get(), false);
+    std::string error;
+    TSets sets;
+    try {
+      f.LoadFromFile(p.string());
+      sets = ReadTextDataSets(f);
+    } catch (const Exception& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(error.substr(0, 300), "");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->ColumnCount, 1000000);
+    EXPECT_EQ(sets[0]->PointCount, 4);
+  }
+  std::filesystem::remove(p);
 }
 
 }  // namespace

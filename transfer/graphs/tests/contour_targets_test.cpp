@@ -207,6 +207,33 @@ TEST(ContourTargets, AxesFromTheSettings) {
   EXPECT_EQ(g2.AutoYCount, 1);
 }
 
+// Directions given one file each, in two planes: the projection's y axis is the polar angle in
+// degrees, not the distance that a file of one direction would name as its parameter axis.
+TEST(ContourTargets, BalloonProjectionShowsAnglesInDegrees) {
+  kelo::testing::TestApp();
+  InstallXAxisFactory();
+  Imported im;
+  for (int phi : {0, 90})
+    for (int theta = 0; theta <= 180; theta += 30)
+      im.Add("Graph_Type=Balloon\nParam_Coord_Type=Spherical\nParam_Coord_x2=" + Num(theta) +
+             "\nParam_Coord_x3=" + Num(phi) + "\n" + ColumnsText(10, 1));
+  ASSERT_EQ(im.sets.size(), 14u);
+  FakeBalloonWindow w;
+  TWekBallon t(true, static_cast<int64_t>(w.Projection.Stamp));
+  for (size_t i = 0; i < im.sets.size(); ++i) t.AddDataSet(&im[i]);
+  Transfer(t);
+  ASSERT_EQ(w.List.GetCount(), 14);
+  EXPECT_EQ(w.Projection.GetAxisUnitType(ai_Y, 0), ut_Degree);
+  // A unit the control text names is kept.
+  Imported given = Import("Graph_Type=Balloon\nGraph_yAxis_Units=s\nParam_Coord_Type=Spherical\n"
+                          "Param_Coord_x2=0 90\n" + ColumnsText(10, 2));
+  FakeBalloonWindow w2;
+  TWekBallon t2(true, static_cast<int64_t>(w2.Projection.Stamp));
+  t2.AddDataSet(&given[0]);
+  Transfer(t2);
+  EXPECT_EQ(w2.Projection.GetAxisUnitType(ai_Y, 0), ut_Time);
+}
+
 TEST(ContourTargets, BalloonFillsTheWindowList) {
   kelo::testing::TestApp();
   InstallXAxisFactory();

@@ -38,6 +38,11 @@ static int ends_with(const char* s, const char* tail) {
 }
 
 int32_t Dll_IsFileSupported(const char* name, int32_t* flag) {
+  /* The real plug-in's test fails on a file it cannot open. */
+  if (strstr(name, "testfail")) {
+    strcpy(error_text, "Open data file.");
+    return -1;
+  }
   *flag = ends_with(name, "." FAKE_TAG) || ends_with(name, ".both");
   return 0;
 }
