@@ -689,7 +689,8 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
     };
     // The curve's own block takes the values where it holds them as they were read (they are not read
     // again once the path is smoothed); else a copy is written back.
-    const bool Own = CurveArraysInPlace(Curve) && !Curve.Values.Shared && A.YPtr == reinterpret_cast<const TComplex*>(Curve.Values.Data);
+    const bool Own = CurveArraysInPlace(Curve) && !Curve.Values.Shared &&
+                     A.YPtr == reinterpret_cast<const TComplex*>(Curve.Values.Data);
     const std::function<TComplex*()> OutFor = [&]() -> TComplex* {
       if (Own) return reinterpret_cast<TComplex*>(Curve.Values.Data);
       ResizePolled(Out, static_cast<size_t>(A.N));
