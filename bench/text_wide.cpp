@@ -54,30 +54,11 @@ void BM_WideTextIntoGraph(benchmark::State& state) {
   int32_t curves = 0;
   for (auto _ : state) {
     kelo::testing::Windows w;
-    kelo::TWekTextFile f(nullptr, false);
-    f.LoadFromFile(path);
-    auto sets = kelo::ReadTextDataSets(f);
-    std::vector<kelo::TWekDataSetBase*> refs;
-    for (auto& s : sets) {
-      refs.push_back(s.get());
-      if (state.range(1) == 1) {  // curves in a Cartesian graph rather than the contour the data suggest
-        s->Settings->Graph.GraphType = kelo::gk_Cartesian;
-        s->Settings->SetKeyState(kelo::wk_Graph_Type, kelo::ks_CtrlFile);
-      }
-    }
-    kelo::TWekCreateGraphs c;
-    c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
-    c.SetDataSets(refs);
-    c.Execute();
-    c.FillAll();
-    curves = 0;
-    for (size_t g = 0; g < w.graphs.size(); ++g)
-      if (auto* cg = w.Curves(g))
-        curves += kelo::testing::CurveCount(*cg);
-      else if (auto* cc = w.Contour(g))
-        curves += cc->List.GetCount();
+    int32_t columnCount = 0;
+    // (second argument 1: curves in a Cartesian graph rather than the contour the data suggest)
+    curves = kelo::testing::ImportFileIntoGraphs(path, state.range(1) == 1, w, &columnCount);
     state.counters["graphs"] = static_cast<double>(w.graphs.size());
-    state.counters["columns"] = sets.empty() ? 0 : sets[0]->ColumnCount;
+    state.counters["columns"] = columnCount;
     state.counters["peak_MB"] = kelo::bench::PeakMemoryMB() - base;
   }
   state.counters["curves"] = curves;
@@ -192,27 +173,7 @@ void BM_TextBeyondItsAllowance(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     try {
       kelo::testing::Windows w;
-      kelo::TWekTextFile f(nullptr, false);
-      f.LoadFromFile(path);
-      auto sets = kelo::ReadTextDataSets(f);
-      std::vector<kelo::TWekDataSetBase*> refs;
-      for (auto& s : sets) {
-        refs.push_back(s.get());
-        if (kind == 3) {
-          s->Settings->Graph.GraphType = kelo::gk_Cartesian;
-          s->Settings->SetKeyState(kelo::wk_Graph_Type, kelo::ks_CtrlFile);
-        }
-      }
-      kelo::TWekCreateGraphs c;
-      c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
-      c.SetDataSets(refs);
-      c.Execute();
-      c.FillAll();
-      for (size_t g = 0; g < w.graphs.size(); ++g)
-        if (auto* cg = w.Curves(g))
-          curves += kelo::testing::CurveCount(*cg);
-        else if (auto* cc = w.Contour(g))
-          curves += cc->List.GetCount();
+      curves = kelo::testing::ImportFileIntoGraphs(path, kind == 3, w);
     } catch (const std::exception& e) {
       error = e.what();
     }

@@ -4,6 +4,7 @@
 // thread together (see ReleaseInBackground) and do not hold up a stop.
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,17 @@ void ReleaseCurveArrays(TCurveDataBase& Curve, TValueArrayBatch& Batch) noexcept
 // Leaves every curve of the list without points and hands all blocks (the
 // shared abscissa too) back at once; the curves stay and can be filled again.
 void ReleaseListArrays(TCurveDataListBase& List);
+
+// Frees one vector's block, on the releasing thread when it is big.
+template <class V>
+void ReleaseVectorInBackground(V&& Vec) noexcept {
+  const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
+  try {
+    ReleaseInBackground(std::move(Vec), Bytes);
+  } catch (...) {
+    // No memory to hand it over: it was freed here.
+  }
+}
 
 // Frees the vectors of Vecs (left empty) as one block of their summed size.
 template <class V>

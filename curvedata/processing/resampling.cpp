@@ -106,21 +106,6 @@ bool RisingSteps(const double* X, int32_t N, double& MinStep, double& MaxStep) {
   return S.Ordered;
 }
 
-namespace {
-
-// Frees a vector's block, on the releasing thread when it is big.
-template <class V>
-void ReleaseVector(V&& Vec) noexcept {
-  const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
-  try {
-    ReleaseInBackground(std::move(Vec), Bytes);
-  } catch (...) {
-    // No memory to hand it over: it was freed here.
-  }
-}
-
-}  // namespace
-
 static_assert(sizeof(TComplex) == 2 * sizeof(double) && std::is_standard_layout_v<TComplex>,
               "complex curve values are read as TComplex pairs");
 
@@ -828,9 +813,9 @@ void ResampleCurveWith(TCurveDataGraph& Curve, const std::function<TGridPlan()>&
   // The work vectors go to the releasing thread: freeing hundreds of megabytes here would hold up a
   // stop by tens of milliseconds.
   const auto Release = [&] {
-    ReleaseVector(std::move(A.X));
-    ReleaseVector(std::move(A.Y));
-    ReleaseVector(std::move(Points));
+    ReleaseVectorInBackground(std::move(A.X));
+    ReleaseVectorInBackground(std::move(A.Y));
+    ReleaseVectorInBackground(std::move(Points));
   };
   try {
     ReadCurveArrays(Curve, A);

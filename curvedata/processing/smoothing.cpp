@@ -576,20 +576,10 @@ void smoothCurveInPlace(const TSmoothingRec& Params, TCurveDataGraph& Curve, con
 // Points the list kernel smooths between two abort checks (a power of two).
 constexpr int32_t kSmoothPollPoints = 4096;
 
-template <class V>
-void ReleaseVector(V&& Vec) noexcept {
-  const uint64_t Bytes = Vec.capacity() * sizeof(typename std::decay_t<V>::value_type);
-  try {
-    ReleaseInBackground(std::move(Vec), Bytes);
-  } catch (...) {
-    // No memory to hand it over: it was freed here.
-  }
-}
-
 // Through copies of the scaled values (a curve with a window): written back at the end.
 void smoothCurveCopied(const TSmoothingRec& Params, TCurveDataGraph& Curve, const TProcessProgressEvent& Callback) {
   TPairVector Out;
-  const auto Release = [&] { ReleaseVector(std::move(Out)); };
+  const auto Release = [&] { ReleaseVectorInBackground(std::move(Out)); };
   try {
     TCurveArrays A;
     ReadCurveArrays(Curve, A);
@@ -674,9 +664,9 @@ bool smoothCurveOnPath(const TSmoothingRec& Params, TCurveDataGraph& Curve, cons
   TCurveArrays A;
   TPairVector Out;
   const auto Release = [&] {
-    ReleaseVector(std::move(A.X));
-    ReleaseVector(std::move(A.Y));
-    ReleaseVector(std::move(Out));
+    ReleaseVectorInBackground(std::move(A.X));
+    ReleaseVectorInBackground(std::move(A.Y));
+    ReleaseVectorInBackground(std::move(Out));
   };
   try {
     ReadCurveArrays(Curve, A);
@@ -739,10 +729,10 @@ bool smoothPolarWithoutDelay(const TSmoothingRec& Params, const double* X, const
       Out[i].Im -= 360.0 * X[i] * Tau;
     }
   } catch (...) {
-    ReleaseVector(std::move(In));
+    ReleaseVectorInBackground(std::move(In));
     throw;
   }
-  ReleaseVector(std::move(In));
+  ReleaseVectorInBackground(std::move(In));
   return true;
 }
 
@@ -752,9 +742,9 @@ bool smoothPolarCurve(const TSmoothingRec& Params, TCurveDataGraph& Curve, const
   TCurveArrays A;
   TPairVector Out;
   const auto Release = [&] {
-    ReleaseVector(std::move(A.X));
-    ReleaseVector(std::move(A.Y));
-    ReleaseVector(std::move(Out));
+    ReleaseVectorInBackground(std::move(A.X));
+    ReleaseVectorInBackground(std::move(A.Y));
+    ReleaseVectorInBackground(std::move(Out));
   };
   try {
     ReadCurveArrays(Curve, A);
@@ -813,8 +803,8 @@ void SmoothList(const TSmoothingRec& Params, TCurveDataListBase& List, const TPr
   std::vector<TPairVector> Y;
   TPairVector Out;
   const auto Release = [&] {
-    ReleaseVector(std::move(X));
-    ReleaseVector(std::move(Out));
+    ReleaseVectorInBackground(std::move(X));
+    ReleaseVectorInBackground(std::move(Out));
     ReleaseVectorsInBackground(Y);
   };
   // A long curve takes a while: the kernel stops between its points too.

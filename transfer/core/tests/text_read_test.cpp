@@ -10,6 +10,7 @@
 #include "foundation/core/errors.h"
 #include "foundation/core/global.h"
 #include "transfer/core/tests/same_text_sets.h"
+#include "transfer/core/tests/wide_texts.h"
 #include "transfer/core/text_file.h"
 #include "transfer/core/vocabulary.h"
 
@@ -385,27 +386,14 @@ TEST(TextRead, TextBeyondTheMemoryLimitIsRefusedBeforeItsLines) {
 // does a log of a million dated rows, each a curve.
 TEST(TextRead, TextBeyondItsAllowanceIsRefusedEarly) {
   constexpr int32_t kItems = 6 << 20;
-  std::string words, lines, wide, users = "Freq";
-  words.reserve(2 * kItems);
+  const std::string words = kelo::testing::WordsLine(kItems), wide = kelo::testing::MillionColumns(),
+                    users = kelo::testing::FiftyThousandColumns();
+  std::string lines;
   lines.reserve(2 * kItems);
   for (int32_t i = 0; i < kItems; ++i) {
-    words += static_cast<char>('a' + i % 26);
-    words += ' ';
     lines += static_cast<char>('a' + i % 26);
     lines += '\n';
   }
-  for (int row = 0; row < 2; ++row)
-    for (int32_t c = 0; c < 1000000; ++c) {
-      wide += static_cast<char>('0' + (c + row) % 10);
-      wide += c + 1 < 1000000 ? ' ' : '\n';
-    }
-  std::string row1 = "1000", row2 = "2000";
-  for (int32_t c = 0; c < 50000; ++c) {
-    users += " C" + std::to_string(c);
-    row1 += " " + std::to_string(80 + c % 17) + ".25";
-    row2 += " " + std::to_string(81 + c % 13) + ".5";
-  }
-  users += "\n" + row1 + "\n" + row2 + "\n";
   const struct {
     const char* Name;
     const std::string& Text;

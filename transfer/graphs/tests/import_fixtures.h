@@ -182,4 +182,34 @@ struct Windows {
 
 inline int32_t CurveCount(const TQGraph_Curves& G) { return G.GetCurvesZL().GetCount() + G.GetCurvesZR().GetCount(); }
 
+// Reads a file into new graphs as the Import Control Dialog's Apply does, into a Cartesian graph
+// where asked, else the one its data suggest; the number of curves made. Columns: the first data
+// set's column count.
+inline int32_t ImportFileIntoGraphs(const std::string& Path, bool Cartesian, Windows& W, int32_t* Columns = nullptr) {
+  TWekTextFile f(nullptr, false);
+  f.LoadFromFile(Path);
+  auto sets = ReadTextDataSets(f);
+  std::vector<TWekDataSetBase*> refs;
+  for (auto& s : sets) {
+    refs.push_back(s.get());
+    if (Cartesian) {
+      s->Settings->Graph.GraphType = gk_Cartesian;
+      s->Settings->SetKeyState(wk_Graph_Type, ks_CtrlFile);
+    }
+  }
+  TWekCreateGraphs c;
+  c.Setup(0, W.Func(), W.Close(), W.Activate(), 0);
+  c.SetDataSets(refs);
+  c.Execute();
+  c.FillAll();
+  if (Columns) *Columns = sets.empty() ? 0 : sets[0]->ColumnCount;
+  int32_t curves = 0;
+  for (size_t g = 0; g < W.graphs.size(); ++g)
+    if (auto* cg = W.Curves(g))
+      curves += CurveCount(*cg);
+    else if (auto* cc = W.Contour(g))
+      curves += cc->List.GetCount();
+  return curves;
+}
+
 }  // namespace kelo::testing

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/qt/tests/qt_test_app.h"
+#include "transfer/core/tests/wide_texts.h"
 #include "transfer/graphs/tests/import_fixtures.h"
 
 using namespace kelo;
@@ -56,28 +57,7 @@ uint64_t VirtualBytes() {
   int code = 0;
   try {
     kelo::testing::Windows w;
-    TWekTextFile f(nullptr, false);
-    f.LoadFromFile(Path);
-    auto sets = ReadTextDataSets(f);
-    std::vector<TWekDataSetBase*> refs;
-    for (auto& s : sets) {
-      refs.push_back(s.get());
-      if (Cartesian) {
-        s->Settings->Graph.GraphType = gk_Cartesian;
-        s->Settings->SetKeyState(wk_Graph_Type, ks_CtrlFile);
-      }
-    }
-    TWekCreateGraphs c;
-    c.Setup(0, w.Func(), w.Close(), w.Activate(), 0);
-    c.SetDataSets(refs);
-    c.Execute();
-    c.FillAll();
-    int32_t curves = 0;
-    for (size_t g = 0; g < w.graphs.size(); ++g)
-      if (auto* cg = w.Curves(g))
-        curves += kelo::testing::CurveCount(*cg);
-      else if (auto* cc = w.Contour(g))
-        curves += cc->List.GetCount();
+    const int32_t curves = kelo::testing::ImportFileIntoGraphs(Path, Cartesian, w);
     std::fprintf(stderr, "imported %d curves\n", curves);
   } catch (const std::exception& e) {
     const std::string m = e.what();
@@ -102,22 +82,8 @@ TEST(ImportMemory, TextsStayWithinTheirAllowance) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than any limit";
   kelo::testing::TestApp();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string words, wide, users = "Freq", row1 = "1000", row2 = "2000";
-  for (int32_t i = 0; i < (10 << 20); ++i) {
-    words += static_cast<char>('a' + i % 26);
-    words += ' ';
-  }
-  for (int row = 0; row < 2; ++row)
-    for (int32_t c = 0; c < 1000000; ++c) {
-      wide += static_cast<char>('0' + (c + row) % 10);
-      wide += c + 1 < 1000000 ? ' ' : '\n';
-    }
-  for (int32_t c = 0; c < 50000; ++c) {
-    users += " C" + std::to_string(c);
-    row1 += " " + std::to_string(80 + c % 17) + ".25";
-    row2 += " " + std::to_string(81 + c % 13) + ".5";
-  }
-  users += "\n" + row1 + "\n" + row2 + "\n";
+  std::string words = kelo::testing::WordsLine(10 << 20), wide = kelo::testing::MillionColumns();
+  const std::string users = kelo::testing::FiftyThousandColumns();
   const struct {
     const char* Name;
     std::string Path;
