@@ -554,6 +554,11 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out, dou
   // points in one block of weights would go through memory twice).
   constexpr int32_t kBlock = 512;
   alignas(64) double Xs[kBlock], Ws[kBlock];
+  // Abscissae known to lie on their line are computed, with the same bits,
+  // not read: the edges of a window then read the values alone from memory.
+  int32_t LineFrom = 1, LineTo = 0;
+  TAbscissaLine Line;
+  if (W != nullptr && KnownOnLine(LineFrom, LineTo)) Line = AbscissaLineOf(Abscissa.Data);
   for (int32_t B = 0; B < N; B += kBlock) {
     const int32_t M = std::min(kBlock, N - B);
     const double* V = Values.Data + Stride * (int64_t{First} + B);
@@ -561,15 +566,22 @@ bool TCurveDataGraph::ScaledRealParts(int32_t First, int32_t N, double* Out, dou
     // The next block's abscissae and values on their way while this one is
     // weighed: each pass here reads a few kB, too little for the processor's
     // own prefetch to start, and waited for memory at every block.
+    const int32_t From = First + B;
+    const bool Computed = From >= LineFrom && From + M - 1 <= LineTo;
     if (const int32_t Next = std::min(kBlock, N - B - M); Next > 0) {
-      const auto* NX = reinterpret_cast<const char*>(Abscissa.Data + First + B + M);
+      const auto* NX = reinterpret_cast<const char*>(Abscissa.Data + From + M);
       const auto* NV = reinterpret_cast<const char*>(V + Stride * M);
-      for (int64_t b = 0; b < int64_t{Next} * 8; b += 64) __builtin_prefetch(NX + b);
+      if (W != nullptr && !Computed)
+        for (int64_t b = 0; b < int64_t{Next} * 8; b += 64) __builtin_prefetch(NX + b);
       for (int64_t b = 0; b < int64_t{Next} * 8 * Stride; b += 64) __builtin_prefetch(NV + b);
     }
     if (W != nullptr) {
       // GetX straight from the block (the range is checked above)
-      const double* XA = Abscissa.Data + First + B;
+      const double* XA = Abscissa.Data + From;
+      if (Computed) {
+        for (int32_t i = 0; i < M; ++i) Xs[i] = Line.Start + static_cast<double>(int64_t{From} + i) * Line.Step;
+        XA = Xs;
+      }
       if (XS.Active) {
         for (int32_t i = 0; i < M; ++i) Xs[i] = XA[i] * St + Sh;
         XA = Xs;
