@@ -187,9 +187,10 @@ class ToluFile {
   int64_t Remaining() const;
   // Reads up to Size bytes; the number read.
   size_t ReadSome(void* Buffer, size_t Size) {
-    // most short reads: straight from the buffer
+    // most short reads: straight from the buffer (a read of nothing, whose
+    // buffer may be an empty vector's null data, copies nothing)
     const int64_t left = FBufAt + FBufLen - FPos;
-    if (FPos >= FBufAt && left > 0 && Size <= static_cast<size_t>(left)) {
+    if (FPos >= FBufAt && left > 0 && Size - 1 < static_cast<size_t>(left)) {
       std::memcpy(Buffer, FBuf.get() + (FPos - FBufAt), Size);
       FPos += static_cast<int64_t>(Size);
       return Size;

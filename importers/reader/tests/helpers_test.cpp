@@ -75,6 +75,14 @@ TEST_F(HelpersTest, FileReadsInAnyOrderGiveTheFilesBytes) {
                         {size + 1000, 10},  {0, 300000},  {1, 299999},        {150000, 1},      {149999, 70000},
                         {size - 70000, 80000}, {5, 0},    {200000, 65535},    {200001, 65537}};
   for (const Case& c : jumps) readAndCheck(c.Pos, c.Size);
+  // A read of nothing into no buffer (an empty record's data) inside the buffer
+  // or past it: nothing read, nothing copied, the position kept.
+  for (const int64_t Pos : {int64_t{100}, size - 1, size}) {
+    readAndCheck(Pos, 1);
+    EXPECT_EQ(f.ReadSome(nullptr, 0), 0u);
+    EXPECT_TRUE(f.Read(nullptr, 0));
+    EXPECT_EQ(f.Tell(), at);
+  }
   // Random reads: small ones mostly, now and then a long one or a jump.
   for (int i = 0; i < 3000; ++i) {
     const int64_t pos = gen() % 4 == 0 ? static_cast<int64_t>(gen() % (bytes.size() + 100)) : -1;
